@@ -1,0 +1,221 @@
+// The navaid database: the main array of BglItem records and one index list
+// per navaid type. One database per process, used from the UI thread only.
+#include "navengine.h"
+#include "navdb/navdb_internal.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int kMainLimit = 2048000;  // accepted while count <= limit
+constexpr int kSubLimit = 512000;
+constexpr int kSubInitial = 1000;
+constexpr int kSubLists = 14;
+
+struct MainArray {
+    BglItem* items = nullptr;
+    int count = 0;
+    int capacity = 0;
+};
+
+struct SubList {
+    int32_t* items = nullptr;
+    int count = 0;
+    int capacity = 0;
+};
+
+MainArray g_main;
+SubList g_sub[kSubLists + 1];  // 1-based by type code
+int g_duplicateMode = 0;
+
+// Grows BLOCK (COUNT == CAPACITY) by the shared growth rule. On failure the
+// block, count and capacity are left as they were.
+template <typename T>
+bool grow(T*& block, int& capacity) {
+    int step = capacity > 64 ? capacity / 4 : (capacity <= 8 ? 4 : 16);
+    int next = capacity + step;
+    void* p = std::realloc(block, size_t(next) * sizeof(T));
+    if (!p) return false;
+    block = static_cast<T*>(p);
+    capacity = next;
+    return true;
+}
+
+bool validSubType(int type) { return type >= 1 && type <= kSubLists; }
+
+bool appendIndex(SubList& list, int mainIndex) {
+    if (list.count > kSubLimit) return false;
+    if (list.count == list.capacity && !grow(list.items, list.capacity)) return false;
+    list.items[list.count++] = mainIndex;
+    return true;
+}
+
+// Name as the duplicate test compares it: at most 31 characters, trailing
+// characters with codes 32 or below removed, lower case.
+void trimLower(const char* src, char out[32]) {
+    std::memset(out, 0, 32);
+    if (src) std::strncpy(out, src, 31);
+    int n = int(std::strlen(out));
+    while (n > 0 && static_cast<unsigned char>(out[n - 1]) <= 32) out[--n] = '\0';
+    for (int i = 0; i < n; ++i) out[i] = char(std::tolower(static_cast<unsigned char>(out[i])));
+}
+
+int compareText(const char* a, const char* b, size_t width) {
+    for (size_t i = 0; i < width; ++i) {
+        unsigned char ca = static_cast<unsigned char>(a[i]);
+        unsigned char cb = static_cast<unsigned char>(b[i]);
+        if (ca != cb) return ca < cb ? -1 : 1;
+        if (ca == 0) return 0;
+    }
+    return 0;
+}
+
+}  // namespace
+
+namespace navdb {
+
+const BglItem* items() { return g_main.items; }
+int count() { return g_main.count; }
+
+}  // namespace navdb
+
+extern "C" {
+
+KRV_API int KRV_STDCALL InitBglArray(int capacity) {
+    if (capacity < 1) capacity = 1;
+    std::free(g_main.items);
+    g_main.items = static_cast<BglItem*>(std::calloc(size_t(capacity), sizeof(BglItem)));
+    g_main.count = 0;
+    g_main.capacity = g_main.items ? capacity : 0;
+    return g_main.items ? 1 : 0;
+}
+
+KRV_API void KRV_STDCALL FreeBglArray(void) {
+    std::free(g_main.items);
+    g_main = MainArray{};
+}
+
+KRV_API int KRV_STDCALL ClearBglArray(void) {
+    if (g_main.items && g_main.count > 0)
+        std::memset(g_main.items, 0, size_t(g_main.count) * sizeof(BglItem));
+    g_main.count = 0;
+    return 0;
+}
+
+KRV_API int KRV_STDCALL AddBglItem(const BglItem* item) {
+    if (g_main.count > kMainLimit) return 0;
+    if (g_main.count == g_main.capacity && !grow(g_main.items, g_main.capacity))
+        return g_main.count;
+    if (item->Type <= 0 || std::fabs(item->Lat) > 90.0 || std::fabs(item->Lon) > 180.0)
+        return g_main.count;
+    std::memcpy(&g_main.items[g_main.count], item, sizeof(BglItem));
+    return ++g_main.count;
+}
+
+KRV_API void KRV_STDCALL GetBglItem(BglItem* out, int index) {
+    std::memcpy(out, &g_main.items[index], sizeof(BglItem));
+}
+
+KRV_API void KRV_STDCALL SetBglItem(const BglItem* item, int index) {
+    std::memcpy(&g_main.items[index], item, sizeof(BglItem));
+}
+
+KRV_API int KRV_STDCALL GetBglItemsCount(void) { return g_main.count; }
+
+KRV_API BglItem* KRV_STDCALL GetNavDatabasePtr(void) { return g_main.items; }
+
+KRV_API int KRV_STDCALL IndexOfBglItem(const void*, int, int) { return 0; }
+
+KRV_API void KRV_STDCALL InitSubArray(void) {
+    for (int t = 1; t <= kSubLists; ++t) {
+        std::free(g_sub[t].items);
+        g_sub[t].items = static_cast<int32_t*>(std::calloc(kSubInitial, sizeof(int32_t)));
+        g_sub[t].count = 0;
+        g_sub[t].capacity = g_sub[t].items ? kSubInitial : 0;
+    }
+}
+
+KRV_API void KRV_STDCALL FreeSubArray(void) {
+    for (int t = 1; t <= kSubLists; ++t) {
+        std::free(g_sub[t].items);
+        g_sub[t] = SubList{};
+    }
+}
+
+KRV_API int KRV_STDCALL ClearSubArray(int) {
+    for (int t = 1; t <= kSubLists; ++t) g_sub[t].count = 0;
+    return 0;
+}
+
+KRV_API int KRV_STDCALL GetSubArrayCount(int type) {
+    return validSubType(type) ? g_sub[type].count : 0;
+}
+
+KRV_API void KRV_STDCALL GetSubArray(int type, int position, BglItem* out) {
+    std::memcpy(out, &g_main.items[g_sub[type].items[position]], sizeof(BglItem));
+}
+
+KRV_API void KRV_STDCALL SetSubArray(int type, int position, const BglItem* item) {
+    std::memcpy(&g_main.items[g_sub[type].items[position]], item, sizeof(BglItem));
+}
+
+KRV_API int KRV_STDCALL AddSubArray(int type, int mainIndex) {
+    if (!validSubType(type)) return 0;
+    appendIndex(g_sub[type], mainIndex);
+    return g_sub[type].count;
+}
+
+KRV_API int32_t* KRV_STDCALL GetSubDatabasePtr(int type) {
+    return validSubType(type) ? g_sub[type].items : nullptr;
+}
+
+KRV_API int KRV_STDCALL MainArrayToSubArrays(void) {
+    const BglItem* items = g_main.items;
+    for (int i = 0; i < g_main.count; ++i) {
+        int t = items[i].Type;
+        if (validSubType(t)) appendIndex(g_sub[t], i);
+    }
+    return g_main.count;
+}
+
+KRV_API int KRV_STDCALL SetDuplicateMode(int mode) {
+    if (mode != 0 && mode != 1) return 0;
+    g_duplicateMode = mode;
+    return mode;
+}
+
+KRV_API int KRV_STDCALL GetDuplicateMode(void) { return g_duplicateMode; }
+
+KRV_API int KRV_STDCALL DuplicateAirport(const char* name, double lat, double lon) {
+    char wanted[32];
+    trimLower(name, wanted);
+    for (int i = 0; i < g_main.count; ++i) {
+        const BglItem& r = g_main.items[i];
+        if (r.Type != NAV_APT) continue;
+        if (!(std::fabs(r.Lat - lat) < 0.2 && std::fabs(r.Lon - lon) < 0.2)) continue;
+        if (navdb::distanceMetres(lat, lon, r.Lat, r.Lon) < 4000.0) return 1;
+        char have[32];
+        trimLower(r.Name, have);
+        if (std::strcmp(have, wanted) == 0) return 1;
+    }
+    return 0;
+}
+
+KRV_API int KRV_STDCALL DuplicateEntry(const char*, double, double) { return -1; }
+
+KRV_API int KRV_STDCALL CmpByName(const BglItem* a, const BglItem* b) {
+    return compareText(a->Name, b->Name, sizeof(a->Name));
+}
+
+KRV_API int KRV_STDCALL CmpById(const BglItem* a, const BglItem* b) {
+    return compareText(a->Id, b->Id, sizeof(a->Id));
+}
+
+KRV_API int KRV_STDCALL CmpByNav(const BglItem* a, const BglItem* b) {
+    return a->Type - b->Type;
+}
+
+}  // extern "C"

@@ -1,0 +1,15 @@
+// Read access to the navaid database for other parts of the engine.
+#pragma once
+#include "navengine.h"
+#include "geodesy/geodesy_internal.h"
+
+namespace navdb {
+
+const BglItem* items();
+int count();
+
+inline double distanceMetres(double lat1, double lon1, double lat2, double lon2) {
+    return geodesy::distanceCourse(lat1, lon1, lat2, lon2, nullptr);
+}
+
+}  // namespace navdb
