@@ -79,6 +79,8 @@ namespace navdb {
 
 const BglItem* items() { return g_main.items; }
 int count() { return g_main.count; }
+int capacity() { return g_main.capacity; }
+int subCapacity(int type) { return validSubType(type) ? g_sub[type].capacity : 0; }
 
 }  // namespace navdb
 

@@ -7,6 +7,8 @@ namespace navdb {
 
 const BglItem* items();
 int count();
+int capacity();
+int subCapacity(int type);
 
 inline double distanceMetres(double lat1, double lon1, double lat2, double lon2) {
     return geodesy::distanceCourse(lat1, lon1, lat2, lon2, nullptr);

@@ -1,0 +1,14 @@
+// Number texts that never depend on the user's locale: "." is always the
+// decimal separator.
+#pragma once
+#include <string>
+
+namespace krv {
+
+// VALUE with DECIMALS digits after the point, as printf's "%0.Nf" writes it in
+// the C locale (correctly rounded).
+std::string fixed(double value, int decimals);
+// An integer, as "%d".
+std::string integer(long long value);
+
+}  // namespace krv
