@@ -48,6 +48,9 @@ struct SettingsFolder {
     fs::path dir;
     SettingsFolder() : dir(makeTemp("krvsettings-")) {
         setenv("KORVANE_SETTINGS", dir.c_str(), 1);
+        // Widgets never need a screen in tests; message boxes must not block.
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        setenv("KORVANE_TEST", "1", 1);
     }
     ~SettingsFolder() {
         std::error_code ec;
@@ -65,7 +68,7 @@ const fs::path& settingsDir() { return folder().dir; }
 
 fs::path distDir() {
     const char* d = std::getenv("KORVANE_DIST");
-    return d ? fs::path(d) : fs::path("dist");
+    return d ? fs::path(d) : fs::path(KRV_DIST_DIR);
 }
 
 }  // namespace krvtest
