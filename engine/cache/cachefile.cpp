@@ -1,6 +1,9 @@
 #include "cache/cachefile.h"
 
 #include "bufferedfile.h"
+#include "navdb/navdb_internal.h"
+
+#include <algorithm>
 
 #include <cmath>
 #include <cstring>
@@ -157,18 +160,28 @@ KRV_API int KRV_STDCALL CacheReadFromFile(const char* path) {
     krv::BufferedFile f;
     if (!path || !f.open(path, krv::BufferedFile::Read, krv::BufferedFile::OpenExisting, 32768, true))
         return 0;
-    if (f.size() < int64_t(cache::kHeaderSize)) return 0;
+    const int64_t size = f.size();
+    if (size < int64_t(cache::kHeaderSize)) return 0;
     uint8_t header[cache::kHeaderSize];
     if (f.read(header, sizeof header) != sizeof header) return 0;
     if (!cache::headerValid(header, sizeof header)) return 2;
-    uint8_t rec[cache::kRecordSize];
+    const int64_t records = (size - int64_t(cache::kHeaderSize)) / int64_t(cache::kRecordSize);
+    navdb::reserve(int(std::min<int64_t>(records + GetBglItemsCount(), INT32_MAX)));
+    // Whole records a buffer-load at a time; a truncated last record is left.
+    constexpr size_t kBatch = 32768 / cache::kRecordSize;
+    static thread_local uint8_t batch[kBatch * cache::kRecordSize];
     BglItem item;
-    while (f.read(rec, sizeof rec) == sizeof rec) {
-        int32_t type;
-        std::memcpy(&type, rec, 4);
-        if (type <= 0) continue;
-        cache::recordToItem(rec, &item);
-        if (item.Lat != 0.0 && item.Lon != 0.0) AddBglItem(&item);
+    for (;;) {
+        const size_t got = f.read(batch, sizeof batch) / cache::kRecordSize;
+        for (size_t i = 0; i < got; ++i) {
+            const uint8_t* rec = batch + i * cache::kRecordSize;
+            int32_t type;
+            std::memcpy(&type, rec, 4);
+            if (type <= 0) continue;
+            cache::recordToItem(rec, &item);
+            if (item.Lat != 0.0 && item.Lon != 0.0) AddBglItem(&item);
+        }
+        if (got < kBatch) break;
     }
     return 1;
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 
 namespace {
 
@@ -31,17 +32,50 @@ MainArray g_main;
 SubList g_sub[kSubLists + 1];  // 1-based by type code
 int g_duplicateMode = 0;
 
-// Grows BLOCK (COUNT == CAPACITY) by the shared growth rule. On failure the
-// block, count and capacity are left as they were.
+// The capacity after one growth step: a quarter more above 64, 4 more up to
+// 8, 16 more otherwise.
+int grownCapacity(int capacity) {
+    return capacity + (capacity > 64 ? capacity / 4 : (capacity <= 8 ? 4 : 16));
+}
+
+// Large blocks are walked record by record on every paint and load; huge
+// pages spare most of their page faults and TLB misses.
+void adviseHuge(void* block, size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    constexpr size_t kHuge = size_t(2) << 20;
+    if (bytes < 2 * kHuge) return;
+    auto start = (reinterpret_cast<uintptr_t>(block) + kHuge - 1) & ~(kHuge - 1);
+    auto end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kHuge - 1);
+    if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#endif
+}
+
+// Reallocates BLOCK to NEXT elements. On failure the block and capacity are
+// left as they were.
 template <typename T>
-bool grow(T*& block, int& capacity) {
-    int step = capacity > 64 ? capacity / 4 : (capacity <= 8 ? 4 : 16);
-    int next = capacity + step;
+bool resize(T*& block, int& capacity, int next) {
     void* p = std::realloc(block, size_t(next) * sizeof(T));
     if (!p) return false;
     block = static_cast<T*>(p);
     capacity = next;
+    adviseHuge(p, size_t(next) * sizeof(T));
     return true;
+}
+
+// Grows BLOCK (COUNT == CAPACITY) by one step of the growth rule.
+template <typename T>
+bool grow(T*& block, int& capacity) {
+    return resize(block, capacity, grownCapacity(capacity));
+}
+
+// Makes room for NEEDED elements in one reallocation, ending at the capacity
+// that growing one step at a time would reach.
+template <typename T>
+bool reserve(T*& block, int& capacity, int needed) {
+    if (needed <= capacity) return true;
+    int next = capacity;
+    while (next < needed) next = grownCapacity(next);
+    return resize(block, capacity, next);
 }
 
 bool validSubType(int type) { return type >= 1 && type <= kSubLists; }
@@ -81,6 +115,11 @@ const BglItem* items() { return g_main.items; }
 int count() { return g_main.count; }
 int capacity() { return g_main.capacity; }
 int subCapacity(int type) { return validSubType(type) ? g_sub[type].capacity : 0; }
+
+void reserve(int needed) {
+    if (needed > kMainLimit + 1) needed = kMainLimit + 1;
+    if (g_main.items) ::reserve(g_main.items, g_main.capacity, needed);
+}
 
 }  // namespace navdb
 

@@ -9,6 +9,9 @@ const BglItem* items();
 int count();
 int capacity();
 int subCapacity(int type);
+// Makes room for NEEDED records at once (same final capacity as the growth
+// rule reaches step by step); a failure is left to the insertions.
+void reserve(int needed);
 
 inline double distanceMetres(double lat1, double lon1, double lat2, double lon2) {
     return geodesy::distanceCourse(lat1, lon1, lat2, lon2, nullptr);
