@@ -1,0 +1,7 @@
+// The product's name, in one place. The application title (the caption of
+// every message box and the start of several window captions) is this name.
+#pragma once
+
+inline constexpr char ProductName[] = "Korvane";
+
+inline const char* ApplicationTitle() { return ProductName; }
