@@ -15,4 +15,12 @@ constexpr double kMetresToNm = 0.0005399568034557236;
 // alone.
 double distanceCourse(double lat1, double lon1, double lat2, double lon2, double* course);
 
+// The course-recording form behind GetDist and GetBearing: the distance in
+// metres, with the initial course kept as the engine's LastCourse (left as it
+// was for identical points).
+double distanceRecordCourse(double lat1, double lon1, double lat2, double lon2);
+
+// The course of the most recent course-recording distance computation.
+double lastCourse();
+
 }  // namespace geodesy
