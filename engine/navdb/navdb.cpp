@@ -31,6 +31,9 @@ struct SubList {
 MainArray g_main;
 SubList g_sub[kSubLists + 1];  // 1-based by type code
 int g_duplicateMode = 0;
+// Changes whenever records may have moved or changed (not on appends), so
+// that indexes over the positions know when to rebuild.
+unsigned g_generation = 1;
 
 // The capacity after one growth step: a quarter more above 64, 4 more up to
 // 8, 16 more otherwise.
@@ -114,6 +117,7 @@ namespace navdb {
 const BglItem* items() { return g_main.items; }
 int count() { return g_main.count; }
 int capacity() { return g_main.capacity; }
+unsigned generation() { return g_generation; }
 int subCapacity(int type) { return validSubType(type) ? g_sub[type].capacity : 0; }
 
 void reserve(int needed) {
@@ -126,6 +130,7 @@ void reserve(int needed) {
 extern "C" {
 
 KRV_API int KRV_STDCALL InitBglArray(int capacity) {
+    ++g_generation;
     if (capacity < 1) capacity = 1;
     std::free(g_main.items);
     g_main.items = static_cast<BglItem*>(std::calloc(size_t(capacity), sizeof(BglItem)));
@@ -135,11 +140,13 @@ KRV_API int KRV_STDCALL InitBglArray(int capacity) {
 }
 
 KRV_API void KRV_STDCALL FreeBglArray(void) {
+    ++g_generation;
     std::free(g_main.items);
     g_main = MainArray{};
 }
 
 KRV_API int KRV_STDCALL ClearBglArray(void) {
+    ++g_generation;
     if (g_main.items && g_main.count > 0)
         std::memset(g_main.items, 0, size_t(g_main.count) * sizeof(BglItem));
     g_main.count = 0;
@@ -161,6 +168,7 @@ KRV_API void KRV_STDCALL GetBglItem(BglItem* out, int index) {
 }
 
 KRV_API void KRV_STDCALL SetBglItem(const BglItem* item, int index) {
+    ++g_generation;
     std::memcpy(&g_main.items[index], item, sizeof(BglItem));
 }
 
@@ -200,6 +208,7 @@ KRV_API void KRV_STDCALL GetSubArray(int type, int position, BglItem* out) {
 }
 
 KRV_API void KRV_STDCALL SetSubArray(int type, int position, const BglItem* item) {
+    ++g_generation;
     std::memcpy(&g_main.items[g_sub[type].items[position]], item, sizeof(BglItem));
 }
 

@@ -8,6 +8,8 @@ namespace navdb {
 const BglItem* items();
 int count();
 int capacity();
+// Changes when records may have moved or changed; appends leave it alone.
+unsigned generation();
 int subCapacity(int type);
 // Makes room for NEEDED records at once (same final capacity as the growth
 // rule reaches step by step); a failure is left to the insertions.
