@@ -23,6 +23,8 @@
 //   when the exact name does not exist, so "KORVANE.INI" finds korvane.ini.
 // - Nothing throws; an unreadable or missing file reads as empty; a failed
 //   write returns false with the error code in lastError().
+// - An object is cheap (it reads nothing until asked) and belongs to one
+//   thread; open one per use, as the Windows functions took a file name.
 //
 // The structure form stores bytes as text: two upper-case hex digits per
 // byte, followed by a one-byte checksum (the sum of the bytes modulo 256) in
