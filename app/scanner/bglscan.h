@@ -1,0 +1,200 @@
+// bglscan: the scenery scanner component.
+//
+// TBglScanObject opens one scenery (BGL) file at a time - through the
+// decompression library for compressed scenery, else by mapping it, else by
+// reading it whole - decodes its navaids, airports, runways and magnetic
+// variation table, and writes every navaid as one 80-byte record to the
+// build's output file. Errors of a file are reported through OnBglErrorEvent
+// and the scan goes on with the next file.
+//
+// Every decoder reads the file contents through a ByteView bounded by the
+// readable size: a structure that would lead past the end stops the decoding
+// of its section (what was decoded before stays) and is reported.
+#pragma once
+#include "bglbytes.h"
+#include "navengine.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace krv {
+class BufferedFile;
+}
+
+// The scanner's exception: a missing file name, or an output file that cannot
+// be created or written (which ends a whole build).
+class EBglScanError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Scenery generation of the files being scanned.
+enum TSimType { stFs2000, stFs98 };
+
+// Duplicate test key of a VOR or NDB: raw position and frequency.
+struct NavaidKey {
+    int32_t Lat = 0;  // raw latitude (int24 of the record)
+    int32_t Lon = 0;  // raw longitude (int24 of the record)
+    double Freq = 0;
+};
+
+// Duplicate test key of an FS98 runway.
+struct RunwayKey {
+    int32_t Heading = 0;  // true heading, rounded
+    int32_t Lat = 0;      // latitude in metres, rounded
+    int32_t Lon = 0;      // raw longitude, rounded
+    char Ident[8] = {};   // up to 7 characters
+};
+
+// Range in nautical miles of a range code; KIND is the navaid type (2 ILS and
+// 3 VOR have their own table).
+double RangeFromCode(int code, int kind);
+
+// An airport name without the runway or "created" remarks that scenery
+// designers append: cut before the first of "(CREATED", "- RUNWAY", "- RW",
+// "RWY", "-" (looked for in that order, in the upper-cased name), trailing
+// blanks removed, at most 30 characters.
+std::string CleanAirportName(const std::string& name);
+
+// "ATIS 47:30: 0N, 122:15: 0sW": the name of an ATIS station at LAT, LON.
+std::string AtisName(double lat, double lon);
+
+// True when the file at PATH (a Windows or host path) is longer than 127
+// bytes and carries the extended-header marker 0x87654321 at offset 0x76.
+bool HasExtendedHeader(const std::string& path);
+
+// Offsets and marker of the classic BGL header.
+namespace bglhdr {
+constexpr int64_t VorIls = 0x12, ChannelLow = 0x16, ChannelHigh = 0x18, Fs98Runways = 0x3A,
+                  Airports = 0x42, Atis = 0x4A, Ndb = 0x4E, Markers = 0x66, MagVar = 0x6E,
+                  ExtendedMarker = 0x76;
+constexpr uint32_t kExtendedMarker = 0x87654321;
+}  // namespace bglhdr
+
+class TBglScanObject {
+public:
+    using TBglErrorEvent =
+        std::function<void(TBglScanObject* Sender, uint32_t ErrorCode, const std::string& ErrorString)>;
+    using TBglTextEvent = std::function<void(TBglScanObject* Sender, const std::string& Results)>;
+    // Shows an error message box (error icon, application title).
+    using TErrorBoxProc = std::function<void(const std::string& Text)>;
+
+    TBglScanObject();
+    virtual ~TBglScanObject();
+    TBglScanObject(const TBglScanObject&) = delete;
+    TBglScanObject& operator=(const TBglScanObject&) = delete;
+
+    // ---- properties ----
+    TSimType SimType = stFs2000;
+    std::string FileToRead;  // full path (Windows or host form) of the file to scan
+    int32_t Name = -1;       // copied into ScanTag of the navaids produced
+
+    // ---- events (each is called only when assigned) ----
+    TBglErrorEvent OnBglErrorEvent;     // error reports
+    TBglTextEvent OnBglFindEvent;       // each folder FindBglFiles enters
+    TBglTextEvent OnWayPointScanEvent;  // each file the airway import reads
+    TBglTextEvent OnWayPointSaveEvent;  // progress texts of the airway import
+    // Error boxes of the scan ("MAGVAR.DB" failures); unassigned, the text
+    // goes to the standard error stream.
+    TErrorBoxProc OnShowError;
+
+    // The program's "system" folder, where "MAGVAR.DB" is written; empty
+    // means the "system" folder beside the running program.
+    std::string SystemFolder;
+
+    // ---- operations ----
+    // Makes FileToRead readable at Contents(): 0, or a failure code.
+    virtual int32_t OpenSceneryFile();
+    // Releases what OpenSceneryFile obtained.
+    virtual void CloseSceneryFile();
+    // Facility data of the extended header; decodes nothing yet.
+    virtual int32_t ReadExtendedSections();
+    virtual int32_t ReadFacilityData();
+    // Appends to LIST every "*.bgl" below FOLDER (subfolders first) that has
+    // the extended header, lower-cased, leaving out "worldlc" and "seasons".
+    virtual void FindBglFiles(const std::string& folder, std::vector<std::string>& list);
+    // Decodes FileToRead: 0 when decoded, 2 not found, 5 empty, else the
+    // code of OpenSceneryFile.
+    virtual int32_t ScanFile();
+
+    // Decodes scenery contents already in memory (SIZE bytes at DATA), as
+    // ScanFile decodes an opened file; returns the last error code.
+    int32_t ScanBuffer(const uint8_t* data, size_t size);
+
+    // Clears the per-file state; called after each file.
+    void ResetScanState();
+    // Empties the VOR, NDB and runway duplicate lists (once per build).
+    void ClearDuplicateLists();
+
+    // The build's output file: created anew with the 128-byte header, one
+    // 80-byte record appended per navaid. Failures raise EBglScanError.
+    void CreateOutputFile(const std::string& path);
+    void CloseOutputFile();
+    void WriteNavaid(const BglItem& item);
+    const std::string& OutputFileName() const { return outputFileName_; }
+
+    // Duplicate tests: true (and nothing stored) when KEY is a duplicate,
+    // else KEY is stored and false comes back. Only kinds 1 (NDB) and 3 (VOR)
+    // take part; other kinds count as new and are not stored.
+    bool AddIfNotDuplicate(std::vector<NavaidKey>& list, int kind, const NavaidKey& key);
+    bool AddRunwayIfNotDuplicate(const RunwayKey& key);
+    std::vector<NavaidKey>& VorList() { return vorList_; }
+    std::vector<NavaidKey>& NdbList() { return ndbList_; }
+    std::vector<RunwayKey>& RunwayList() { return runwayList_; }
+
+    // ---- scan state ----
+    // The readable contents of the open file (empty when none is open).
+    ByteView Contents() const { return ByteView(data_, size_t(fileSize_)); }
+    int64_t FileSize() const { return fileSize_; }
+    int32_t DecompressedSize() const { return decompressedSize_; }
+    bool IsDecompressed() const { return decompressed_; }
+    bool IsReadWhole() const { return readWhole_; }
+    bool IsMapped() const { return view_ != nullptr; }
+    uint32_t LastError() const { return lastError_; }
+    int DuplicateMode() const { return duplicateMode_; }
+
+protected:
+    // Reports through OnBglErrorEvent when it is assigned.
+    void ReportError(uint32_t code, const std::string& text);
+    // Reports a structure of SECTION that leads past the end of the contents.
+    void ReportDamage(const std::string& section);
+    void SetLastError(uint32_t code) { lastError_ = code; }
+    // The host path of FileToRead.
+    std::string HostFileToRead() const;
+
+private:
+    int32_t readWhole(const std::string& failText);
+    void decodeContents();
+    void decodeAirports(const ByteView& v, int64_t sec);
+    void decodeVorIls(const ByteView& v, int64_t sec);
+    void decodeAtis(const ByteView& v, int64_t sec);
+    void decodeNdb(const ByteView& v, int64_t sec);
+    void decodeMarkers(const ByteView& v, int64_t sec);
+    void loadMagVarTable(const ByteView& v, int64_t table);
+    void searchFs98Runways(const ByteView& v, int64_t sec, int64_t bound);
+    std::string systemFolder() const;
+
+    // File and mapping handles and the readable contents.
+    int fd_ = -1;
+    std::string mappingName_;  // not empty while the mapping is held
+    void* view_ = nullptr;
+    size_t viewSize_ = 0;
+    uint8_t* buffer_ = nullptr;  // decompressed or read-whole buffer
+    const uint8_t* data_ = nullptr;
+    bool decompressed_ = false;
+    bool readWhole_ = false;
+    int64_t fileSize_ = 0;
+    int32_t decompressedSize_ = 0;
+    uint32_t lastError_ = 0;
+    int duplicateMode_ = 0;
+
+    std::vector<NavaidKey> vorList_, ndbList_;
+    std::vector<RunwayKey> runwayList_;
+
+    std::unique_ptr<krv::BufferedFile> out_;
+    std::string outputFileName_;
+};
