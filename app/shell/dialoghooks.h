@@ -36,10 +36,12 @@ struct FileDialogRequest {
 };
 
 // The user's choice in a file dialog: an empty path cancels. FILTERINDEX
-// (1-based) is the filter the user switched to; 0 keeps the caller's.
+// (1-based) is the filter the user switched to; 0 keeps the caller's. MORE
+// holds further files of a multiple choice (FileDialogOptions::multiSelect).
 struct FileDialogAnswer {
     QString path;
     int filterIndex = 0;
+    QStringList more;
 };
 
 struct InputRequest {

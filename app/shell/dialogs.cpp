@@ -68,11 +68,13 @@ bool chooseFile(DialogKind kind, FileDialogOptions& dlg) {
     const DialogHooks h = hooks();
     requireAnswerable("file dialog", bool(h.fileDialog), dlg.title);
 
-    QString chosen;
+    QStringList chosen;
     int filterIndex = 0;
+    const bool several = kind == DialogKind::OpenFile && dlg.multiSelect;
     if (h.fileDialog && !h.realDialogs) {
         FileDialogAnswer a = h.fileDialog(req);
-        chosen = a.path;
+        if (!a.path.isEmpty()) chosen << a.path;
+        if (several && !a.path.isEmpty()) chosen << a.more;
         filterIndex = a.filterIndex;
     } else {
         QFileDialog fd(activeOwner(dlg.owner), dlg.title, kind == DialogKind::Folder ? dlg.folder : QString());
@@ -92,7 +94,9 @@ bool chooseFile(DialogKind kind, FileDialogOptions& dlg) {
                 fd.setDefaultSuffix(dlg.defaultExt);
                 if (!dlg.overwritePrompt) fd.setOption(QFileDialog::DontConfirmOverwrite);
             } else {
-                fd.setFileMode(dlg.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+                fd.setFileMode(several            ? QFileDialog::ExistingFiles
+                               : dlg.mustExist    ? QFileDialog::ExistingFile
+                                                  : QFileDialog::AnyFile);
             }
             if (!dlg.fileName.isEmpty()) fd.selectFile(dlg.fileName);
         }
@@ -104,22 +108,30 @@ bool chooseFile(DialogKind kind, FileDialogOptions& dlg) {
             if (a.path.isEmpty()) return asDialog.reject();
             if (a.filterIndex >= 1 && a.filterIndex <= req.nameFilters.size())
                 fd.selectNameFilter(req.nameFilters[a.filterIndex - 1]);
-            if (kind == DialogKind::Folder)
+            if (kind == DialogKind::Folder) {
                 fd.setDirectory(a.path);
-            else
+            } else if (several && !a.more.isEmpty()) {
+                // Several files: typed into the name field as a quoted list.
+                QStringList quoted;
+                for (const QString& p : QStringList{a.path} + a.more) quoted << '"' + p + '"';
+                fd.selectFile(quoted.join(' '));
+            } else {
                 fd.selectFile(a.path);
+            }
             asDialog.accept();
         });
         if (result != QDialog::Accepted || fd.selectedFiles().isEmpty()) return false;
-        chosen = fd.selectedFiles().constFirst();
+        chosen = several ? fd.selectedFiles() : QStringList{fd.selectedFiles().constFirst()};
         filterIndex = int(req.nameFilters.indexOf(fd.selectedNameFilter())) + 1;
     }
     if (chosen.isEmpty()) return false;
     if (kind == DialogKind::Folder) {
-        dlg.folder = chosen;
+        dlg.folder = chosen.constFirst();
         return true;
     }
-    dlg.fileName = kind == DialogKind::SaveFile ? WithDefaultExt(chosen, dlg.defaultExt) : chosen;
+    dlg.fileName = kind == DialogKind::SaveFile ? WithDefaultExt(chosen.constFirst(), dlg.defaultExt)
+                                                : chosen.constFirst();
+    dlg.fileNames = kind == DialogKind::OpenFile ? chosen : QStringList{dlg.fileName};
     if (filterIndex >= 1) dlg.filterIndex = filterIndex;
     return true;
 }

@@ -47,6 +47,8 @@ struct FileDialogOptions {
     QString defaultExt;           // without the dot; save: added to a name without extension
     bool mustExist = true;        // open: only an existing file can be chosen
     bool overwritePrompt = true;  // save: ask before choosing an existing file
+    bool multiSelect = false;     // open: several files may be chosen
+    QStringList fileNames;        // after ChooseOpenFile: every chosen path, in order
     QWidget* owner = nullptr;     // null: the active window
 };
 

@@ -223,6 +223,33 @@ TEST(FileDialogs, RealDialogsReturnTheChoice) {
     EXPECT_EQ(dlg.fileName, folder + "/newplan.PLN");
 }
 
+// Several files at once, in the order chosen, with the hook and the real dialog.
+TEST(FileDialogs, SeveralFilesInTheirOrder) {
+    needApp();
+    krvtest::TempDir dir;
+    for (const char* name : {"a.kvd", "b.kvd", "c.kvd"}) krvtest::writeText(dir.file(name), "x");
+    const QString folder = QString::fromStdString(dir.path().string());
+    const QStringList chosen{folder + "/c.kvd", folder + "/a.kvd", folder + "/b.kvd"};
+    for (bool real : {false, true}) {
+        SCOPED_TRACE(real);
+        DialogRecorder rec(real);
+        rec.fileAnswers = {{chosen[0], 0, {chosen[1], chosen[2]}}};
+        FileDialogOptions dlg;
+        dlg.folder = folder;
+        dlg.filter = "KRV Database Files (*.KVD)|*.KVD";
+        dlg.multiSelect = true;
+        ASSERT_TRUE(ChooseOpenFile(dlg));
+        EXPECT_EQ(dlg.fileNames, chosen);
+        EXPECT_EQ(dlg.fileName, chosen[0]);
+    }
+    // Without multiSelect only the first file counts.
+    DialogRecorder rec;
+    rec.fileAnswers = {{chosen[0], 0, {chosen[1]}}};
+    FileDialogOptions one;
+    ASSERT_TRUE(ChooseOpenFile(one));
+    EXPECT_EQ(one.fileNames, QStringList{chosen[0]});
+}
+
 TEST(InputBoxes, HookAndRealDialog) {
     {
         DialogRecorder rec;
