@@ -4,6 +4,7 @@
 //   bglzip INPUT OUTPUT       compress
 //   bglzip -d INPUT OUTPUT    decompress
 #include "bglzip32.h"
+#include "filebytes.h"
 
 #include <zlib.h>
 
@@ -20,17 +21,6 @@ int usage() {
     return 2;
 }
 
-bool readWhole(const char* path, std::vector<unsigned char>& out) {
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
-    unsigned char chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.insert(out.end(), chunk, chunk + n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
-}
-
 bool writeWhole(const char* path, const unsigned char* data, size_t size) {
     FILE* f = std::fopen(path, "wb");
     if (!f) return false;
@@ -45,7 +35,7 @@ int fail(const std::string& text) {
 
 int compress(const char* in, const char* out) {
     std::vector<unsigned char> plain;
-    if (!readWhole(in, plain)) return fail(std::string("cannot read ") + in);
+    if (!ReadFileBytes(in, plain)) return fail(std::string("cannot read ") + in);
     if (plain.size() > uint32_t(INT32_MAX)) return fail(std::string("too large: ") + in);
     uLongf packedSize = compressBound(uLong(plain.size()));
     std::vector<unsigned char> file(BGLZIP_HEADER_SIZE + packedSize);

@@ -1,4 +1,5 @@
 #include "bglzip32.h"
+#include "filebytes.h"
 
 #include <zlib.h>
 
@@ -9,14 +10,13 @@
 
 namespace {
 
-// The whole file, or false when it cannot be read.
-bool readWhole(const char* path, std::vector<unsigned char>& out) {
+// True when the file starts with the compressed form's magic. Plain scenery
+// is only looked at, never read whole, here.
+bool startsWithMagic(const char* path) {
     FILE* f = std::fopen(path, "rb");
     if (!f) return false;
-    unsigned char chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.insert(out.end(), chunk, chunk + n);
-    const bool ok = !std::ferror(f);
+    char magic[4];
+    const bool ok = std::fread(magic, 1, 4, f) == 4 && std::memcmp(magic, BGLZIP_MAGIC, 4) == 0;
     std::fclose(f);
     return ok;
 }
@@ -40,7 +40,7 @@ BGLZIP_API int32_t BGLZIP_STDCALL FSGetUncompressedBGLData(const char* path, int
     *buffer = nullptr;
     std::vector<unsigned char> file;
     // A file we cannot read is left to the caller, whose own open reports it.
-    if (!path || !readWhole(path, file) || file.size() < BGLZIP_HEADER_SIZE ||
+    if (!path || !startsWithMagic(path) || !ReadFileBytes(path, file) || file.size() < BGLZIP_HEADER_SIZE ||
         std::memcmp(file.data(), BGLZIP_MAGIC, 4) != 0)
         return BGLZIP_NOT_COMPRESSED;
 
