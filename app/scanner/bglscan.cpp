@@ -4,12 +4,12 @@
 #include "navrecord.h"
 #include "numtext.h"
 #include "scenerypath.h"
+#include "shell/programpaths.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -109,10 +109,7 @@ void TBglScanObject::ReportDamage(const std::string& section) {
 std::string TBglScanObject::HostFileToRead() const { return HostPath(FileToRead); }
 
 std::string TBglScanObject::systemFolder() const {
-    if (!SystemFolder.empty()) return SystemFolder;
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string("system") : (exe.parent_path() / "system").string();
+    return SystemFolder.empty() ? ::SystemFolder() : SystemFolder;
 }
 
 void TBglScanObject::ResetScanState() {

@@ -102,8 +102,8 @@ public:
     // goes to the standard error stream.
     TErrorBoxProc OnShowError;
 
-    // The program's "system" folder, where "MAGVAR.DB" is written; empty
-    // means the "system" folder beside the running program.
+    // Where "MAGVAR.DB" is written; empty means the program's "system"
+    // folder (programpaths.h).
     std::string SystemFolder;
 
     // ---- operations ----

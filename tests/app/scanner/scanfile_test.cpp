@@ -2,6 +2,7 @@
 #include "scanfixture.h"
 
 #include "navengine.h"
+#include "shell/programpaths.h"
 
 #include <gtest/gtest.h>
 
@@ -499,6 +500,20 @@ TEST_F(ScanFileTest, MagVarFileErrorsShowABoxAndTheScanGoesOn) {
     EXPECT_EQ(rig.boxes[0], "Can't generate magvar data file (MAGVAR.DB)\rError code: 2");
     EXPECT_EQ(GetMvCount(), 360 * 181);  // the engine has the table all the same
     EXPECT_EQ(rig.records().size(), 1u);  // and the runway after it was read
+}
+
+TEST_F(ScanFileTest, MagVarFileGoesToTheProgramsSystemFolder) {
+    TempDir program;
+    fs::create_directories(program.path() / "SYSTEM");
+    SetProgramFolder(program.path().string());
+    SceneryBuilder b;
+    b.magVar = [](int, int) { return int16_t(-3); };
+    ScanRig rig;
+    rig.scanner.SystemFolder.clear();
+    rig.scan(b.build());
+    SetProgramFolder("");
+    EXPECT_EQ(readFile((program.path() / "SYSTEM" / "MAGVAR.DB").string()).size(), 130320u);
+    EXPECT_TRUE(rig.boxes.empty());
 }
 
 TEST_F(ScanFileTest, ScannedRecordsLoadIntoTheEngine) {
