@@ -52,7 +52,9 @@ inline void appendRecord(std::vector<uint8_t>& file, const RawRecord& r) {
     i32(64, -1);
     i32(68, r.at68);
     i32(72, r.at72);
-    file.insert(file.end(), b, b + 80);
+    const size_t at = file.size();
+    file.resize(at + 80);
+    std::memcpy(&file[at], b, 80);
 }
 
 // Raw units of a position, as the file stores them (nearest).
