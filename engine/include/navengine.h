@@ -125,6 +125,9 @@ KRV_API void     KRV_STDCALL GetBglItem(BglItem* out, int index);
 KRV_API void     KRV_STDCALL SetBglItem(const BglItem* item, int index);
 KRV_API int      KRV_STDCALL GetBglItemsCount(void);
 KRV_API BglItem* KRV_STDCALL GetNavDatabasePtr(void);
+/* Changes whenever records may have moved or changed (not on appends); indexes
+   over the positions compare it to know when to rebuild. */
+KRV_API uint32_t KRV_STDCALL GetNavDatabaseGeneration(void);
 KRV_API int      KRV_STDCALL IndexOfBglItem(const void* a, int b, int c);
 KRV_API void     KRV_STDCALL InitSubArray(void);
 KRV_API void     KRV_STDCALL FreeSubArray(void);

@@ -176,6 +176,8 @@ KRV_API int KRV_STDCALL GetBglItemsCount(void) { return g_main.count; }
 
 KRV_API BglItem* KRV_STDCALL GetNavDatabasePtr(void) { return g_main.items; }
 
+KRV_API uint32_t KRV_STDCALL GetNavDatabaseGeneration(void) { return g_generation; }
+
 KRV_API int KRV_STDCALL IndexOfBglItem(const void*, int, int) { return 0; }
 
 KRV_API void KRV_STDCALL InitSubArray(void) {

@@ -1,0 +1,53 @@
+#include "drawmap.h"
+
+#include "mappaint.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <exception>
+
+DrawMap::DrawMap(MapScene& scene, QWidget* parent) : QWidget(parent), scene_(scene) {
+    setObjectName(QStringLiteral("DrawMap"));
+    // The whole area is painted every time: no background erase in between.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+}
+
+void DrawMap::PaintBitmap() {
+    const QSize size = this->size();
+    if (ScreenBitmap.size() != size)
+        ScreenBitmap = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    QPainter canvas(&ScreenBitmap);
+    PaintTarget target;
+    target.width = size.width();
+    target.height = size.height();
+    try {
+        DrawMapPaint(scene_, canvas, target);
+    } catch (const std::exception&) {
+        // A failed layer leaves the picture as far as it got; the paint
+        // itself already put the canvas and the label list back.
+    }
+}
+
+void DrawMap::paintEvent(QPaintEvent*) {
+    PaintBitmap();
+    QPainter screen(this);
+    screen.drawImage(0, 0, ScreenBitmap);
+    if (overlay) overlay(screen);
+    emit Painted();
+}
+
+void DrawMap::mousePressEvent(QMouseEvent* e) {
+    const QPoint p = e->position().toPoint();
+    emit MouseDown(e->button(), e->modifiers(), p.x(), p.y());
+}
+
+void DrawMap::mouseMoveEvent(QMouseEvent* e) {
+    const QPoint p = e->position().toPoint();
+    emit MouseMove(e->modifiers(), p.x(), p.y());
+}
+
+void DrawMap::mouseReleaseEvent(QMouseEvent* e) {
+    const QPoint p = e->position().toPoint();
+    emit MouseUp(e->button(), e->modifiers(), p.x(), p.y());
+}

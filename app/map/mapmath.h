@@ -1,0 +1,17 @@
+// Small numeric helpers of the map code.
+#pragma once
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+
+inline constexpr double kDegToRad = std::numbers::pi / 180.0;
+inline constexpr double kRadToDeg = 180.0 / std::numbers::pi;
+
+// V truncated toward zero as an int32; values beyond +-LIMIT are held at the
+// limit and NaN gives -LIMIT, so a far or undefined point never makes an
+// undefined conversion.
+inline int32_t TruncToInt(double v, double limit = 2147483647.0) {
+    if (!(v >= -limit)) return int32_t(-limit);
+    if (v > limit) return int32_t(limit);
+    return int32_t(v);
+}

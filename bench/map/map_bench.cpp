@@ -1,0 +1,192 @@
+// Painting the map and placing its labels.
+//
+//   build/bench/bench_map [google benchmark flags]
+//   (the figures of docs/PERFORMANCE.md: --benchmark_repetitions=5)
+//
+// Paint: an 800 x 600 map painted into an off-screen image, flat and round,
+// at zoom levels 1, 6 and 10, with 20,000 and 2,000,000 navaids spread evenly
+// over the world (generated here; five navaid types, all shown), the world
+// outline, the coastlines of dist/system/*.map when they are built, and the
+// centre mark.
+//
+// Labels: 500 and 5,000 labels placed at the same density (the canvas grows
+// with the count, as a print job's canvas does), through the grid and through
+// the plain walk over every placed rectangle.
+//
+// At the end the program prints the ratios of the goals, from the medians
+// when repetitions were asked for.
+#include "mappaint.h"
+#include "navengine.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+int g_loaded = -1;  // navaids in the engine's database
+
+// A database of COUNT navaids of five types, evenly spread over latitude and
+// longitude.
+void ensureDatabase(int count) {
+    if (g_loaded == count) return;
+    FreeSubArray();
+    FreeBglArray();
+    if (!InitBglArray(count)) std::abort();
+    InitSubArray();
+    std::mt19937 rng(1234);
+    std::uniform_real_distribution<double> lat(-90, 90), lon(-180, 180);
+    const int types[] = {NAV_NDB, NAV_VOR, NAV_APT, NAV_FIX, NAV_ILS};
+    BglItem b;
+    for (int i = 0; i < count; ++i) {
+        std::memset(&b, 0, sizeof b);
+        b.Type = int16_t(types[i % 5]);
+        b.Lat = lat(rng);
+        b.Lon = lon(rng);
+        std::snprintf(b.Id, sizeof b.Id, "N%04d", i % 10000);
+        AddBglItem(&b);
+    }
+    MainArrayToSubArrays();
+    g_loaded = count;
+}
+
+MapOutline& coastlines() {
+    static MapOutline outline = [] {
+        MapOutline o;
+        LoadMaps(KRV_DIST_DIR "/system", o);
+        return o;
+    }();
+    return outline;
+}
+
+void BM_Paint(benchmark::State& state, bool flat, int zoom, int navaids) {
+    ensureDatabase(navaids);
+    MapScene scene;
+    scene.FirstPaint = false;
+    scene.outline = coastlines();
+    MapToggles& t = scene.toggles;
+    t.ShowVor = t.ShowNdb = t.ShowAirports = t.ShowFixes = t.ShowIls = t.ShowMap = true;
+    MapView& v = scene.view;
+    v.FlatView = flat;
+    v.CanvasWidth = 800;
+    v.CanvasHeight = 600;
+    for (int i = 1; i < zoom; ++i) v.ZoomIn();
+    v.CenterAt(47.5, 8.5);
+    QImage image(800, 600, QImage::Format_RGB32);
+    PaintTarget target;
+    target.width = 800;
+    target.height = 600;
+    auto paint = [&] {
+        QPainter canvas(&image);
+        DrawMapPaint(scene, canvas, target);
+    };
+    paint();  // builds the culling grids once for this database
+    for (auto _ : state) paint();
+    int shown = 0;
+    for (int type : {NAV_NDB, NAV_VOR, NAV_APT, NAV_FIX, NAV_ILS})
+        scene.navIndex.ForEachVisible(v, type, [&](const BglItem&, int32_t, int32_t) { ++shown; });
+    state.counters["shown"] = shown;
+    state.counters["coast_points"] = double(scene.outline.MapPoints.size());
+}
+
+struct LabelScene {
+    int32_t width, height;
+    std::vector<TRect> labels;  // default places; the anchor is 4 pixels above
+};
+
+// COUNT labels with 960 square pixels of canvas each (500 on 800 x 600).
+LabelScene makeLabels(int count) {
+    const double scale = std::sqrt(count / 500.0);
+    LabelScene s{int32_t(800 * scale), int32_t(600 * scale), {}};
+    std::mt19937 rng(count);
+    std::uniform_int_distribution<int32_t> x(0, s.width - 1), y(0, s.height - 1), w(24, 60);
+    for (int i = 0; i < count; ++i) {
+        const int32_t ax = x(rng), ay = y(rng);
+        s.labels.push_back({ax, ay + 4, ax + w(rng), ay + 16});
+    }
+    return s;
+}
+
+void BM_Labels(benchmark::State& state, int count, bool indexed) {
+    const LabelScene s = makeLabels(count);
+    LabelPlacer placer;
+    placer.SetIndexed(indexed);
+    for (auto _ : state) {
+        placer.Reset(0, 0, s.width, s.height);
+        for (TRect r : s.labels) {
+            const int32_t ax = r.left, ay = r.top - 4;
+            placer.AddLabelRect({ax, ay, ax + 1, ay + 1});
+            placer.idPlacement(ax, ay, false, r);
+        }
+        benchmark::DoNotOptimize(placer.Count());
+    }
+}
+
+// Keeps each benchmark's time (its median when repeated) for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> seconds;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            const double s = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+            if (r.run_type == Run::RT_Aggregate) {
+                if (r.aggregate_name == "median") seconds[r.run_name.str()] = s;
+            } else if (!seconds.count(r.run_name.str()) || r.repetitions <= 1) {
+                seconds[r.run_name.str()] = s;
+            }
+        }
+    }
+    void ratio(const char* what, const std::string& a, const std::string& b, double goal) {
+        if (!seconds.count(a) || !seconds.count(b)) return;
+        const double r = seconds[a] / seconds[b];
+        std::printf("%-48s %9.3f ms / %9.3f ms = %5.2f  (goal <= %.1f) %s\n", what, seconds[a] * 1e3,
+                    seconds[b] * 1e3, r, goal, r <= goal ? "ok" : "MISSED");
+    }
+};
+
+std::string paintName(bool flat, int zoom, int navaids) {
+    return std::string("Paint/") + (flat ? "flat" : "round") + "/zoom:" + std::to_string(zoom) +
+           "/navaids:" + std::to_string(navaids);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QGuiApplication app(argc, argv);
+    // The small database first, so each database is generated once.
+    for (int navaids : {20000, 2000000})
+        for (bool flat : {true, false})
+            for (int zoom : {1, 6, 10})
+                benchmark::RegisterBenchmark(paintName(flat, zoom, navaids).c_str(), BM_Paint, flat, zoom, navaids)
+                    ->Unit(benchmark::kMillisecond);
+    for (bool indexed : {true, false})
+        for (int count : {500, 5000})
+            benchmark::RegisterBenchmark(
+                (std::string(indexed ? "Labels/grid/" : "Labels/plain/") + std::to_string(count)).c_str(),
+                BM_Labels, count, indexed)
+                ->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n");
+    for (bool flat : {true, false})
+        reporter.ratio(flat ? "zoom 10 flat: 2,000,000 / 20,000 navaids" : "zoom 10 round: 2,000,000 / 20,000 navaids",
+                       paintName(flat, 10, 2000000), paintName(flat, 10, 20000), 1.5);
+    reporter.ratio("labels (grid): 5,000 / 500", "Labels/grid/5000", "Labels/grid/500", 12);
+    reporter.ratio("labels (plain walk, for comparison): 5,000 / 500", "Labels/plain/5000", "Labels/plain/500",
+                   1e9);
+    benchmark::Shutdown();
+    return 0;
+}
