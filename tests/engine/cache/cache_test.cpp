@@ -1,6 +1,7 @@
 #include "navengine.h"
 #include "cache/cachefile.h"
 #include "cachegen.h"
+#include "navitems.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -34,13 +35,7 @@ protected:
 };
 
 BglItem make(int type, double lat, double lon, const char* id, const char* name) {
-    BglItem b{};
-    b.Type = int16_t(type);
-    b.Lat = lat;
-    b.Lon = lon;
-    std::memcpy(b.Id, id, strnlen(id, 5));
-    std::memcpy(b.Name, name, strnlen(name, 30));
-    return b;
+    return krvtest::navaid(type, id, lat, lon, name);
 }
 
 TEST_F(Cache, HeaderOnlyLoadsNothingAndReturns1) {

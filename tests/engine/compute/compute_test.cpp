@@ -2,6 +2,7 @@
 // the test (spherical trigonometry and the wind triangle by the law of sines).
 #include "navengine.h"
 #include "compute/compute_internal.h"
+#include "navitems.h"
 #include "settings.h"
 #include "settingskey.h"
 
@@ -27,15 +28,7 @@ void set(const char* name, int value) {
 }
 
 PlanItem pt(int type, const char* id, double lat, double lon, double alt = 0) {
-    PlanItem p;
-    std::memset(&p, 0, sizeof p);
-    p.Type = type;
-    std::strncpy(p.Id, id, 5);
-    std::strncpy(p.Name, id, 30);
-    p.Lat = lat;
-    p.Lon = lon;
-    p.Alt = alt;
-    return p;
+    return krvtest::planItem(type, id, lat, lon, alt);
 }
 
 std::vector<PlanItem> plan() {

@@ -1,5 +1,6 @@
 #include "navengine.h"
 #include "dbftable.h"
+#include "navitems.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -24,13 +25,7 @@ protected:
 };
 
 BglItem make(int type, double lat, double lon, const char* id, const char* name) {
-    BglItem b{};
-    b.Type = int16_t(type);
-    b.Lat = lat;
-    b.Lon = lon;
-    std::memcpy(b.Id, id, strnlen(id, 5));
-    std::memcpy(b.Name, name, strnlen(name, 30));
-    return b;
+    return krvtest::navaid(type, id, lat, lon, name);
 }
 
 const std::string kHeader =

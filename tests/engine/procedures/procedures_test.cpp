@@ -1,5 +1,6 @@
 #include "navengine.h"
 #include "cachegen.h"
+#include "navitems.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -8,16 +9,7 @@
 
 namespace {
 
-PlanItem item(int type, const char* id, double lat, double lon) {
-    PlanItem p;
-    std::memset(&p, 0, sizeof p);
-    p.Type = type;
-    std::strcpy(p.Id, id);
-    std::strcpy(p.Name, id);
-    p.Lat = lat;
-    p.Lon = lon;
-    return p;
-}
+PlanItem item(int type, const char* id, double lat, double lon) { return krvtest::planItem(type, id, lat, lon); }
 
 std::vector<int> types() {
     std::vector<int> t;

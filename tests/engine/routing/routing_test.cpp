@@ -2,6 +2,7 @@
 #include "geodesy/geodesy_internal.h"
 #include "routing/posindex.h"
 #include "routing/routing_internal.h"
+#include "navitems.h"
 #include "settings.h"
 #include "settingskey.h"
 
@@ -17,28 +18,13 @@ namespace {
 
 constexpr double kNmDeg = 1852.0 / 111130.0;  // degrees of latitude per NM, about
 
-BglItem nav(int type, const char* id, double lat, double lon, const char* name = nullptr) {
-    BglItem b;
-    std::memset(&b, 0, sizeof b);
-    b.Type = int16_t(type);
-    std::strncpy(b.Id, id, 5);
-    std::strncpy(b.Name, name ? name : id, 30);
-    b.Lat = lat;
-    b.Lon = lon;
+BglItem nav(int type, const char* id, double lat, double lon) {
+    BglItem b = krvtest::navaid(type, id, lat, lon);
     b.Alt = 100;
     return b;
 }
 
-PlanItem item(int type, const char* id, double lat, double lon) {
-    PlanItem p;
-    std::memset(&p, 0, sizeof p);
-    p.Type = type;
-    std::strncpy(p.Id, id, 5);
-    std::strncpy(p.Name, id, 30);
-    p.Lat = lat;
-    p.Lon = lon;
-    return p;
-}
+PlanItem item(int type, const char* id, double lat, double lon) { return krvtest::planItem(type, id, lat, lon); }
 
 std::vector<std::string> ids() {
     std::vector<std::string> out;

@@ -2,6 +2,7 @@
 #include "fplmodule.h"
 #include "gpstext.h"
 #include "profile.h"
+#include "navitems.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -12,15 +13,7 @@
 namespace {
 
 PlanItem item(int type, const char* id, double lat, double lon, double alt, const char* name = "") {
-    PlanItem p;
-    std::memset(&p, 0, sizeof p);
-    p.Type = type;
-    std::strncpy(p.Id, id, 5);
-    std::strncpy(p.Name, name, 30);
-    p.Lat = lat;
-    p.Lon = lon;
-    p.Alt = alt;
-    return p;
+    return krvtest::planItem(type, id, lat, lon, alt, name);
 }
 
 std::vector<PlanItem> g_plan;
