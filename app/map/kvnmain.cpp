@@ -462,10 +462,7 @@ void TfrmKvnMain::RegGetStr() {
         GridBtnEn(Grid1, btnGrid, Scene.toggles.ShowGrid);
     else
         GridBtnDis(Grid1, btnGrid);
-    AverageDistance = settings::ReadInt("AverageDistance");
-    MaxDeviation = settings::ReadInt("MaxDeviation");
-    UseNdb = settings::ReadInt("UseNdb");
-    GenGps = settings::ReadInt("GenGps");
+    Routing = LoadRoutingOptions();
 
     const int fontIndex = settings::ReadInt("FontIndex");
     if (fontIndex >= 0 && fontIndex < cmbFonts->count()) cmbFonts->setCurrentIndex(fontIndex);
@@ -495,11 +492,7 @@ void TfrmKvnMain::FormDestroy() {
     FreeBglArray();
     CloseCenterDatabase();
     PlanFree();
-    bool ok = settings::WriteInt("AverageDistance", AverageDistance);
-    ok = settings::WriteInt("MaxDeviation", MaxDeviation) && ok;
-    ok = settings::WriteInt("UseNdb", UseNdb) && ok;
-    ok = settings::WriteInt("GenGps", GenGps) && ok;
-    if (!ok) qWarning("%s: the routing settings could not be written", ProductName);
+    if (!SaveRoutingOptions(Routing)) qWarning("%s: the routing settings could not be written", ProductName);
 }
 
 void TfrmKvnMain::readColors() {

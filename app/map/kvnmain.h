@@ -10,6 +10,8 @@
 #pragma once
 #include "mappaint.h"
 
+#include "plan/tfrmplanoptions.h"
+
 #include "shell/dialogs.h"
 #include "shell/recentfiles.h"
 #include "shell/windowmessages.h"
@@ -57,8 +59,8 @@ public:
     // ---- settings read at start ----
     bool ShowTips = false;
     bool ReadRwy = false;
-    // Automatic routing, written back at exit.
-    int32_t AverageDistance = 200, MaxDeviation = 22, UseNdb = 1, GenGps = 1;
+    // Automatic routing: read at start, written back at exit.
+    RoutingOptions Routing;
 
     // ---- the map: view state, toggles, colour set, coastlines, font ----
     MapScene Scene;

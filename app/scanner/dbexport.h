@@ -5,14 +5,14 @@
 #include <string>
 
 struct DatabaseExportResult {
-    enum Status { Written, Empty, CantCreate, CantWrite } status = Written;
-    int code = 0;  // the system error code of CantCreate and CantWrite
+    enum Status { Written, Empty, CantCreate } status = Written;
+    int code = 0;  // the system error code of CantCreate
 };
 
 // Writes the 128-byte header and every item of the engine's array, in array
-// order, as 80-byte records. The file is written beside PATH first and put
-// in place only when every byte was written, so a failure leaves an existing
-// file as it was. With no item loaded nothing is written (Empty).
+// order, as 80-byte records. The file is replaced atomically, so a failure
+// leaves an existing file as it was. With no item loaded nothing is written
+// (Empty).
 DatabaseExportResult ExportDatabaseFile(const std::string& path);
 
 // The message for a failed export ("" for Written).

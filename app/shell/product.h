@@ -3,5 +3,6 @@
 #pragma once
 
 inline constexpr char ProductName[] = "Korvane";
+inline constexpr char ProductVersion[] = "2.8";
 
 inline const char* ApplicationTitle() { return ProductName; }

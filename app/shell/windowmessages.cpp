@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMetaObject>
@@ -12,6 +11,7 @@
 #include <QThread>
 
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <mutex>
 
@@ -62,15 +62,19 @@ uint64_t fnv1a(const QByteArray& bytes) {
     return h;
 }
 
-// Holds an exclusive lock on PATH while alive (creating it when missing), so
-// that two copies starting together do not both claim a class name.
-class LockFile {
+// Holds an exclusive lock on the settings folder while alive, so that two
+// copies starting together do not both claim a class name. The folder itself
+// is locked: no lock file is left anywhere.
+class SettingsFolderLock {
 public:
-    explicit LockFile(const QString& path) {
-        fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    SettingsFolderLock() {
+        const std::filesystem::path folder = krv::Settings::DefaultFolder();
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd_ >= 0) ::flock(fd_, LOCK_EX);
     }
-    ~LockFile() {
+    ~SettingsFolderLock() {
         if (fd_ >= 0) ::close(fd_);
     }
 
@@ -214,7 +218,7 @@ MessageWindow::MessageWindow(const QString& className, MessageHandler handler, Q
         localWindows().emplace(className_, this);  // the first window of a class keeps it
     }
     const QString path = MessageSocketPath(className_);
-    LockFile lock(path + ".lock");
+    SettingsFolderLock lock;
     if (connectTo(className_, 300)) return;  // another copy owns the name
     QLocalServer::removeServer(path);        // left over by a copy that died
     server_ = new QLocalServer(this);
