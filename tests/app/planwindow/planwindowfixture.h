@@ -1,0 +1,124 @@
+// What the plan window tests share: the application object, the engine's
+// stores emptied for each test, the aircraft and plan settings, a program
+// folder of the test's own, and record builders.
+#pragma once
+#include "navengine.h"
+#include "settings.h"
+#include "settingskey.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace planwintest {
+
+inline void needApp() {
+    static int argc = 1;
+    static char name[] = "test_planwindow";
+    static char* argv[] = {name, nullptr};
+    if (!qApp) new QApplication(argc, argv);
+}
+
+inline void writeSetting(const char* name, int value) {
+    ASSERT_TRUE(krv::Settings::Instance().writeInt(krv::SettingsKey, name, value)) << name;
+}
+
+inline int readSetting(const char* name) {
+    return krv::Settings::Instance().readInt(krv::SettingsKey, name, -12345);
+}
+
+// A small aircraft and plain plan settings: no top of climb, automatic
+// altitude from the aircraft, no manual speed.
+inline void plainSettings() {
+    const std::pair<const char*, int> values[] = {
+        {"ClimbSpeed", 100},   {"ClimbRate", 500},    {"ClimbFuel", 10},    {"CruiseSpeed", 120},
+        {"CruiseFuel", 9},     {"DescentSpeed", 120}, {"DescentRate", 500}, {"DescentFuel", 6},
+        {"CruiseAlt", 9000},   {"AltitudeMode", 0},   {"UseTocBod", 0},     {"SpeedMode", 0},
+        {"ManualSpeed", 250},  {"ManualAltitude", 9000}};
+    for (const auto& [name, value] : values) writeSetting(name, value);
+}
+
+inline BglItem navaid(int type, double lat, double lon, const char* id, const char* name, double freq = 0) {
+    BglItem b{};
+    b.Type = int16_t(type);
+    b.Lat = lat;
+    b.Lon = lon;
+    b.Freq = freq;
+    std::strncpy(b.Id, id, sizeof b.Id - 1);
+    std::strncpy(b.Name, name, sizeof b.Name - 1);
+    b.Range = 40;
+    b.ScanTag = -1;
+    return b;
+}
+
+inline PlanItem planItem(int type, double lat, double lon, const char* id, const char* name, double freq = 0) {
+    PlanItem p{};
+    p.Type = type;
+    p.Lat = lat;
+    p.Lon = lon;
+    p.Freq = freq;
+    std::strncpy(p.Id, id, sizeof p.Id - 1);
+    std::strncpy(p.Name, name, sizeof p.Name - 1);
+    return p;
+}
+
+inline void addPlan(const std::vector<PlanItem>& items) {
+    for (const PlanItem& p : items) ASSERT_EQ(PlanAddItem(&p), 1);
+}
+
+inline std::vector<std::string> planIds() {
+    std::vector<std::string> out;
+    for (int i = 0; i < PlanGetCount(); ++i) {
+        PlanItem p;
+        PlanGetItem(&p, i);
+        out.emplace_back(p.Id, strnlen(p.Id, sizeof p.Id));
+    }
+    return out;
+}
+
+inline PlanItem itemAt(int index) {
+    PlanItem p;
+    PlanGetItem(&p, index);
+    return p;
+}
+
+// The engine's stores empty, plain settings, US number format, and a program
+// folder of the test's own.
+class WindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        needApp();
+        static const bool ready = [] {
+            InitBglArray(64);
+            InitSubArray();
+            PlanCreate();
+            return true;
+        }();
+        (void)ready;
+        ClearBglArray();
+        ClearSubArray(0);
+        PlanClear();
+        plainSettings();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+    void TearDown() override { PlanClear(); }
+
+    // Copies the named test modules into the program folder's FOLDER.
+    void installModules(const char* folder, const std::vector<std::string>& modules) {
+        namespace fs = std::filesystem;
+        fs::create_directories(program.path() / folder);
+        for (const auto& m : modules)
+            fs::copy_file(fs::path(KRV_TESTMOD_DIR) / (m + ".so"), program.path() / folder / (m + ".so"));
+    }
+    std::string programFolder() const { return program.path().string() + "/"; }
+
+    krvtest::TempDir program;
+};
+
+}  // namespace planwintest
