@@ -76,36 +76,27 @@ void DrawMaps(MapScene& s, QPainter& canvas) {
         const bool visible = vectors ? v.LtoCSe(x, y, lon, lat, (*vectors)[i].x, (*vectors)[i].y, (*vectors)[i].z)
                                      : v.LtoC(x, y, lon, lat);
         const QPoint pt(x, y);
-        bool in;
-        if (v.FlatView) {
-            in = !(m.lon <= west || m.lon >= east || m.lat <= south || m.lat >= north);
-            if (first) {
+        // Flat: inside the window (in raw units); round: visible.
+        const bool in = v.FlatView ? !(m.lon <= west || m.lon >= east || m.lat <= south || m.lat >= north)
+                                   : visible;
+        if (first) {
+            // The flat view starts every polyline; the round one only on the
+            // near side (a hidden first point is only remembered).
+            if (in || v.FlatView) pen.moveTo(pt);
+        } else if (prevIn && !in) {
+            pen.lineTo(pt);
+        } else if (!prevIn && in) {
+            pen.moveTo(prevPt);
+            pen.lineTo(pt);
+        } else if (prevIn && in) {
+            // At the first level a jump over the date line starts afresh.
+            const bool wrap = v.FlatView && wrapTest &&
+                              ((prev.lon > 0x70000000 && m.lon < -0x70000000) ||
+                               (prev.lon < -0x70000000 && m.lon > 0x70000000));
+            if (wrap)
                 pen.moveTo(pt);
-            } else if (prevIn && !in) {
+            else
                 pen.lineTo(pt);
-            } else if (!prevIn && in) {
-                pen.moveTo(prevPt);
-                pen.lineTo(pt);
-            } else if (prevIn && in) {
-                const bool wrap = wrapTest && ((prev.lon > 0x70000000 && m.lon < -0x70000000) ||
-                                               (prev.lon < -0x70000000 && m.lon > 0x70000000));
-                if (wrap)
-                    pen.moveTo(pt);
-                else
-                    pen.lineTo(pt);
-            }
-        } else {
-            in = visible;
-            if (first) {
-                if (in) pen.moveTo(pt);
-            } else if (prevIn && !in) {
-                pen.lineTo(pt);
-            } else if (!prevIn && in) {
-                pen.moveTo(prevPt);
-                pen.lineTo(pt);
-            } else if (prevIn && in) {
-                pen.lineTo(pt);
-            }
         }
         first = false;
         prev = m;

@@ -25,14 +25,13 @@ void LabelPlacer::SetIndexed(bool on) { indexed_ = on; }
 
 void LabelPlacer::Reset(int32_t orgX, int32_t orgY, int32_t width, int32_t height) {
     rects_.clear();
-    ranges_.clear();
     big_.clear();
     orgX_ = orgX;
     orgY_ = orgY;
     const int64_t w = std::max<int64_t>(width, 1), h = std::max<int64_t>(height, 1);
-    // 32-pixel cells, coarser on very large canvases (print jobs) so the grid
-    // stays small.
-    shift_ = 5;
+    // 64-pixel cells (a label or two across), coarser on very large canvases
+    // (print jobs) so the grid stays small.
+    shift_ = 6;
     while (((w >> shift_) + 1) * ((h >> shift_) + 1) > kMaxCells) ++shift_;
     const int32_t nx = int32_t((w >> shift_) + 1), ny = int32_t((h >> shift_) + 1);
     if (nx != nx_ || ny != ny_) {
@@ -46,7 +45,6 @@ void LabelPlacer::Reset(int32_t orgX, int32_t orgY, int32_t width, int32_t heigh
 
 void LabelPlacer::Clear() {
     rects_.clear();
-    ranges_.clear();
     big_.clear();
     for (auto& c : cells_) c.clear();
 }
@@ -72,33 +70,30 @@ int32_t LabelPlacer::countUpTo(const TRect& rect, int32_t limit) const {
     const CellRange q = cellsOf(rect);
     for (int32_t cy = q.y0; cy <= q.y1; ++cy) {
         for (int32_t cx = q.x0; cx <= q.x1; ++cx) {
-            for (int32_t i : cells_[size_t(cy) * size_t(nx_) + size_t(cx)]) {
+            for (const Entry& e : cells_[size_t(cy) * size_t(nx_) + size_t(cx)]) {
                 // A rectangle spread over several cells is counted in the
                 // first cell it shares with the query only.
-                const CellRange& r = ranges_[size_t(i)];
-                if (cx != std::max(r.x0, q.x0) || cy != std::max(r.y0, q.y0)) continue;
-                if (meets(rect, rects_[size_t(i)]) && ++count >= limit) return count;
+                if (cx != std::max(e.x0, q.x0) || cy != std::max(e.y0, q.y0)) continue;
+                if (meets(rect, e.rect) && ++count >= limit) return count;
             }
         }
     }
-    for (int32_t i : big_)
-        if (meets(rect, rects_[size_t(i)]) && ++count >= limit) return count;
+    for (const TRect& r : big_)
+        if (meets(rect, r) && ++count >= limit) return count;
     return count;
 }
 
 void LabelPlacer::AddLabelRect(const TRect& rect) {
-    const auto index = int32_t(rects_.size());
     rects_.push_back(rect);
     const CellRange r = cellsOf(rect);
-    ranges_.push_back(r);
     const int64_t cells = int64_t(r.x1 - r.x0 + 1) * int64_t(r.y1 - r.y0 + 1);
     if (cells > kMaxCellsPerRect) {
-        big_.push_back(index);
+        big_.push_back(rect);
         return;
     }
     for (int32_t cy = r.y0; cy <= r.y1; ++cy)
         for (int32_t cx = r.x0; cx <= r.x1; ++cx)
-            cells_[size_t(cy) * size_t(nx_) + size_t(cx)].push_back(index);
+            cells_[size_t(cy) * size_t(nx_) + size_t(cx)].push_back({rect, r.x0, r.y0});
 }
 
 void LabelPlacer::idPlacement(int32_t anchorX, int32_t anchorY, bool rotational, TRect& rect) {

@@ -60,14 +60,18 @@ private:
     CellRange cellsOf(const TRect& r) const;
     // min(OverLaps(RECT), LIMIT): the count stops once LIMIT is reached.
     int32_t countUpTo(const TRect& rect, int32_t limit) const;
-    void insert(int32_t index);
+
+    // A rectangle as a cell holds it, with its first cell.
+    struct Entry {
+        TRect rect;
+        int32_t x0, y0;
+    };
 
     std::vector<TRect> rects_;
-    std::vector<CellRange> ranges_;  // cells of each rectangle
     bool indexed_ = true;
     int64_t orgX_ = 0, orgY_ = 0;
-    int shift_ = 5;                  // cell size 1 << shift_ pixels
+    int shift_ = 6;                  // cell size 1 << shift_ pixels
     int32_t nx_ = 0, ny_ = 0;
-    std::vector<std::vector<int32_t>> cells_;  // rectangle indexes per cell
-    std::vector<int32_t> big_;                 // rectangles kept aside
+    std::vector<std::vector<Entry>> cells_;  // the rectangles meeting each cell
+    std::vector<TRect> big_;                 // rectangles kept aside
 };

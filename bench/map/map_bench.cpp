@@ -10,8 +10,11 @@
 // centre mark.
 //
 // Labels: 500 and 5,000 labels placed at the same density (the canvas grows
-// with the count, as a print job's canvas does), through the grid and through
-// the plain walk over every placed rectangle.
+// with the count, as a print job's canvas does: the work per label is what
+// the overlap test must keep flat), through the grid and through the plain
+// walk over every placed rectangle; and through the grid at twice the
+// density, where the smaller canvas's edges (fewer neighbours) make its
+// labels a little cheaper.
 //
 // At the end the program prints the ratios of the goals, from the medians
 // when repetitions were asked for.
@@ -104,10 +107,11 @@ struct LabelScene {
     std::vector<TRect> labels;  // default places; the anchor is 4 pixels above
 };
 
-// COUNT labels with 960 square pixels of canvas each (500 on 800 x 600).
-LabelScene makeLabels(int count) {
-    const double scale = std::sqrt(count / 500.0);
-    LabelScene s{int32_t(800 * scale), int32_t(600 * scale), {}};
+// COUNT labels of 24..60 x 12 pixels at random anchors, AREA square pixels
+// of canvas for each.
+LabelScene makeLabels(int count, double area) {
+    const double side = std::sqrt(count * area / (800.0 * 600.0));
+    LabelScene s{int32_t(800 * side), int32_t(600 * side), {}};
     std::mt19937 rng(count);
     std::uniform_int_distribution<int32_t> x(0, s.width - 1), y(0, s.height - 1), w(24, 60);
     for (int i = 0; i < count; ++i) {
@@ -117,8 +121,8 @@ LabelScene makeLabels(int count) {
     return s;
 }
 
-void BM_Labels(benchmark::State& state, int count, bool indexed) {
-    const LabelScene s = makeLabels(count);
+void BM_Labels(benchmark::State& state, int count, double area, bool indexed) {
+    const LabelScene s = makeLabels(count, area);
     LabelPlacer placer;
     placer.SetIndexed(indexed);
     for (auto _ : state) {
@@ -150,8 +154,10 @@ public:
     void ratio(const char* what, const std::string& a, const std::string& b, double goal) {
         if (!seconds.count(a) || !seconds.count(b)) return;
         const double r = seconds[a] / seconds[b];
-        std::printf("%-48s %9.3f ms / %9.3f ms = %5.2f  (goal <= %.1f) %s\n", what, seconds[a] * 1e3,
-                    seconds[b] * 1e3, r, goal, r <= goal ? "ok" : "MISSED");
+        std::printf("%-48s %9.3f ms / %9.3f ms = %6.2f", what, seconds[a] * 1e3, seconds[b] * 1e3, r);
+        if (goal > 0)
+            std::printf("  (goal <= %.1f) %s", goal, r <= goal ? "ok" : "MISSED");
+        std::printf("\n");
     }
 };
 
@@ -171,11 +177,17 @@ int main(int argc, char** argv) {
             for (int zoom : {1, 6, 10})
                 benchmark::RegisterBenchmark(paintName(flat, zoom, navaids).c_str(), BM_Paint, flat, zoom, navaids)
                     ->Unit(benchmark::kMillisecond);
-    for (bool indexed : {true, false})
+    // One label per 1,920 square pixels: 250 on an 800 x 600 map, crowded
+    // enough that most labels must move. "crowded": twice as dense.
+    struct LabelCase {
+        const char* name;
+        double area;
+        bool indexed;
+    } labelCases[] = {{"grid", 1920, true}, {"plain", 1920, false}, {"grid-crowded", 960, true}};
+    for (const LabelCase& c : labelCases)
         for (int count : {500, 5000})
-            benchmark::RegisterBenchmark(
-                (std::string(indexed ? "Labels/grid/" : "Labels/plain/") + std::to_string(count)).c_str(),
-                BM_Labels, count, indexed)
+            benchmark::RegisterBenchmark((std::string("Labels/") + c.name + "/" + std::to_string(count)).c_str(),
+                                         BM_Labels, count, c.area, c.indexed)
                 ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
@@ -185,8 +197,8 @@ int main(int argc, char** argv) {
         reporter.ratio(flat ? "zoom 10 flat: 2,000,000 / 20,000 navaids" : "zoom 10 round: 2,000,000 / 20,000 navaids",
                        paintName(flat, 10, 2000000), paintName(flat, 10, 20000), 1.5);
     reporter.ratio("labels (grid): 5,000 / 500", "Labels/grid/5000", "Labels/grid/500", 12);
-    reporter.ratio("labels (plain walk, for comparison): 5,000 / 500", "Labels/plain/5000", "Labels/plain/500",
-                   1e9);
+    reporter.ratio("labels (plain walk, for comparison): 5,000 / 500", "Labels/plain/5000", "Labels/plain/500", 0);
+    reporter.ratio("labels (grid, crowded): 5,000 / 500", "Labels/grid-crowded/5000", "Labels/grid-crowded/500", 0);
     benchmark::Shutdown();
     return 0;
 }

@@ -270,6 +270,37 @@ TEST_F(MapPaint, WidgetCopiesItsBitmap) {
     EXPECT_EQ(w.objectName(), "DrawMap");
 }
 
+// A coastline over the date line at the first level: drawn at both edges of
+// the map, never across it.
+TEST_F(MapPaint, CoastlineOverTheDateLineIsNotDrawnAcross) {
+    maptest::loadDatabase({});
+    MapScene s;
+    s.FirstPaint = false;
+    s.toggles.ShowMap = true;
+    s.colors.MapColor = 0x800000;
+    const auto raw = [](double lat, double lon) {
+        return MapPoint{int32_t(lat / MapLatUnit), int32_t(lon / MapLonUnit)};
+    };
+    for (int lon = 150; lon < 180; ++lon) s.outline.MapPoints.push_back(raw(10, lon));
+    for (int lon = -179; lon <= -150; ++lon) s.outline.MapPoints.push_back(raw(10, lon));
+    s.outline.MapPoints.push_back({0, 0});
+    setView(s.view, true, 800, 400, 1, 0, 0);
+    const QColor coast = ToQColor(s.colors.MapColor);
+    EXPECT_EQ(countColor(paint(s, 800, 400), coast), 0);  // not loaded: nothing
+    s.outline.MapLoaded = true;
+    const QImage img = paint(s, 800, 400);
+    int32_t x, y;
+    s.view.LtoC(x, y, 0, 10);
+    int left = 0, right = 0, middle = 0;
+    for (int px = 0; px < 800; ++px) {
+        const bool c = colorNear(img, px, y, coast);
+        (px < 70 ? left : px > 730 ? right : middle) += c;
+    }
+    EXPECT_GT(left, 40);
+    EXPECT_GT(right, 40);
+    EXPECT_EQ(middle, 0);
+}
+
 // The default world painted in both projections at two zoom levels. The
 // pictures go to $KRV_SCREENSHOT_DIR when it is set.
 TEST_F(MapPaint, DefaultWorldScreenshots) {
