@@ -1,6 +1,7 @@
 // ScanFile: the classic sections of a scenery file decoded into navaids.
 #include "bglscan.h"
 
+#include "bglitem.h"
 #include "magvardb.h"
 #include "navrecord.h"
 #include "numtext.h"
@@ -17,7 +18,6 @@ namespace {
 constexpr double kDegPerRawLat = 90.0 / 5000875.0;
 constexpr double kDegPerRawLon = 360.0 / 16777216.0;
 constexpr double kDegPerAngleWord = 360.0 / 65536.0;
-constexpr double kFeetPerMetre = 3.2808;
 
 constexpr uint8_t kBlockEntry = 21;
 constexpr int64_t kBlockEntrySize = 9;
@@ -32,19 +32,9 @@ constexpr int64_t kRunwayFields = 31, kRunwayStep = 30;
 constexpr int64_t kBoundingOffsets[] = {0x12, 0x3E, 0x42, 0x46, 0x4A, 0x4E,
                                         0x52, 0x66, 0x6A, 0x6E, 0x72, 0x7A};
 
-// Copies TEXT into a fixed field of WIDTH characters plus NUL.
-template <size_t N> void setText(char (&field)[N], const std::string& text) {
-    const size_t n = text.size() < N - 1 ? text.size() : N - 1;
-    std::memcpy(field, text.data(), n);
-    std::memset(field + n, 0, N - n);
-}
-
-BglItem blankItem(int type) {
-    BglItem item;
-    std::memset(&item, 0, sizeof item);
-    item.Type = int16_t(type);
-    return item;
-}
+using bglitem::Blank;
+using bglitem::kFeetPerMetre;
+using bglitem::SetText;
 
 int hi(uint8_t b) { return b >> 4; }
 int lo(uint8_t b) { return b & 0xF; }
@@ -172,12 +162,12 @@ void TBglScanObject::decodeAirports(const ByteView& v, int64_t sec) {
             const double metres = v.i32(rec + 11) / 256.0;
             const std::string name = CleanAirportName(v.text(rec + 27));
             if (!DuplicateAirport(name.c_str(), lat, lon)) {
-                BglItem item = blankItem(NAV_APT);
+                BglItem item = Blank(NAV_APT);
                 item.Lat = lat;
                 item.Lon = lon;
                 item.Alt = RoundToInt(metres * kFeetPerMetre);
-                setText(item.Id, name.substr(0, 5));
-                setText(item.Name, name);
+                SetText(item.Id, name.substr(0, 5));
+                SetText(item.Name, name);
                 WriteNavaid(item);
             }
             const int64_t step = v.i16(rec + 1);
@@ -205,15 +195,15 @@ void TBglScanObject::decodeVorIls(const ByteView& v, int64_t sec) {
             const int64_t length = type == 4 ? kVorRecord : type == 5 ? kIlsRecord : kIls2Record;
             if (!v.has(rec, length)) return 0;
             const bool ils = type != 4;
-            BglItem item = blankItem(ils ? NAV_ILS : NAV_VOR);
+            BglItem item = Blank(ils ? NAV_ILS : NAV_VOR);
             const int32_t rawLat = v.i24(rec + (ils ? 44 : 5));
             const int32_t rawLon = v.i24(rec + (ils ? 47 : 8));
             item.Lat = rawLat * kDegPerRawLat;
             item.Lon = rawLon * kDegPerRawLon;
             item.Alt = v.i16(rec + (ils ? 50 : 11));
             item.Freq = freq;
-            setText(item.Id, v.text(rec + 15, 5));
-            setText(item.Name, v.text(rec + 20, 24));
+            SetText(item.Id, v.text(rec + 15, 5));
+            SetText(item.Name, v.text(rec + 20, 24));
             item.MagDev = v.i16(rec + 2) * kDegPerAngleWord;
             if (ils) item.Course = v.i16(rec + 13) * kDegPerAngleWord;
             item.Range = RangeFromCode(v.u8(rec + 1), item.Type);
@@ -234,12 +224,12 @@ void TBglScanObject::decodeAtis(const ByteView& v, int64_t sec) {
     auto decode = [&](int64_t rec, uint8_t) -> int64_t {
         if (!v.has(rec, kAtisFields)) return 0;
         const uint8_t a = v.u8(rec + 1), b = v.u8(rec + 2);
-        BglItem item = blankItem(NAV_ATIS);
+        BglItem item = Blank(NAV_ATIS);
         item.Lat = v.i24(rec + 3) * kDegPerRawLat;
         item.Lon = v.i24(rec + 6) * kDegPerRawLon;
         item.Freq = 100.0 + 10.0 * hi(b) + lo(b) + 0.1 * hi(a) + 0.01 * lo(a);
-        setText(item.Id, "ATIS");
-        setText(item.Name, AtisName(item.Lat, item.Lon));
+        SetText(item.Id, "ATIS");
+        SetText(item.Name, AtisName(item.Lat, item.Lon));
         item.Range = v.u8(rec + 9) * 2 / 1.8532;
         item.ScanTag = Name;
         WriteNavaid(item);
@@ -254,13 +244,13 @@ void TBglScanObject::decodeNdb(const ByteView& v, int64_t sec) {
     auto decode = [&](int64_t rec, uint8_t) -> int64_t {
         if (!v.has(rec, kNdbRecord)) return 0;
         const uint8_t a = v.u8(rec + 1), b = v.u8(rec + 2), c = v.u8(rec + 3);
-        BglItem item = blankItem(NAV_NDB);
+        BglItem item = Blank(NAV_NDB);
         const int32_t rawLat = v.i24(rec + 4), rawLon = v.i24(rec + 7);
         item.Lat = rawLat * kDegPerRawLat;
         item.Lon = rawLon * kDegPerRawLon;
         item.Freq = 100.0 * b + 10.0 * hi(a) + lo(a) + 0.1 * c;
-        setText(item.Id, v.text(rec + 13, 5));
-        setText(item.Name, v.text(rec + 18, 24));
+        SetText(item.Id, v.text(rec + 13, 5));
+        SetText(item.Name, v.text(rec + 18, 24));
         item.Range = RangeFromCode(v.u8(rec + 12), NAV_NDB);
         item.ScanTag = Name;
         if (duplicateMode_ < 1 || !AddIfNotDuplicate(ndbList_, NAV_NDB, {rawLat, rawLon, item.Freq}))
@@ -280,12 +270,12 @@ void TBglScanObject::decodeMarkers(const ByteView& v, int64_t sec) {
         if (!v.has(rec, type == 7 ? 2 : kMarkerFields)) return 0;
         if (type != 7) {
             const int kind = type - 4;
-            BglItem item = blankItem(NAV_IM + kind);
+            BglItem item = Blank(NAV_IM + kind);
             item.Lat = v.i24(rec + 2) * kDegPerRawLat;
             item.Lon = v.i24(rec + 5) * kDegPerRawLon;
             item.Alt = v.i16(rec + 8);
-            setText(item.Id, kIds[kind]);
-            setText(item.Name, kNames[kind] + krv::fixed(item.Lat, 2) + ", " + krv::fixed(item.Lon, 2));
+            SetText(item.Id, kIds[kind]);
+            SetText(item.Name, kNames[kind] + krv::fixed(item.Lat, 2) + ", " + krv::fixed(item.Lon, 2));
             item.ScanTag = Name;
             WriteNavaid(item);
         }
@@ -356,13 +346,13 @@ void TBglScanObject::searchFs98Runways(const ByteView& v, int64_t sec, int64_t b
             continue;
         }
         const std::string id = krv::integer(number) + side;
-        BglItem item = blankItem(NAV_RWY);
+        BglItem item = Blank(NAV_RWY);
         item.Lat = lat;
         item.Lon = lon;
         item.Alt = RoundToInt(altMetres * kFeetPerMetre);
         item.Freq = surface;
-        setText(item.Id, id);
-        setText(item.Name, "Runway " + id);
+        SetText(item.Id, id);
+        SetText(item.Name, "Runway " + id);
         item.MagDev = width;
         item.Course = heading;
         item.Range = length;

@@ -130,13 +130,6 @@ void TBglScanObject::ResetScanState() {
     mappingName_.clear();
 }
 
-int32_t TBglScanObject::ReadExtendedSections() {
-    lastError_ = 0;
-    return 0;
-}
-
-int32_t TBglScanObject::ReadFacilityData() { return 0; }
-
 // ---- duplicate lists ------------------------------------------------------------
 
 void TBglScanObject::ClearDuplicateLists() {
@@ -145,27 +138,38 @@ void TBglScanObject::ClearDuplicateLists() {
     runwayList_.clear();
 }
 
-bool TBglScanObject::AddIfNotDuplicate(std::vector<NavaidKey>& list, int kind, const NavaidKey& key) {
-    if (kind != NAV_NDB && kind != NAV_VOR) return false;
-    for (const NavaidKey& e : list) {
-        if (std::llabs(int64_t(e.Lat) - key.Lat) < 10000 && std::llabs(int64_t(e.Lon) - key.Lon) < 13000 &&
-            e.Freq == key.Freq)
-            return true;
-    }
-    list.push_back(key);
-    return false;
+bool NavaidKey::Matches(const NavaidKey& other) const {
+    return std::llabs(int64_t(other.Lat) - Lat) < 10000 && std::llabs(int64_t(other.Lon) - Lon) < 13000 &&
+           other.Freq == Freq;
 }
 
-bool TBglScanObject::AddRunwayIfNotDuplicate(const RunwayKey& key) {
-    for (const RunwayKey& e : runwayList_) {
-        if (std::llabs(int64_t(e.Lat) - key.Lat) < 10000 && std::llabs(int64_t(e.Lon) - key.Lon) < 13000 &&
-            std::llabs(int64_t(e.Heading) - key.Heading) < 3 &&
-            std::strncmp(e.Ident, key.Ident, sizeof e.Ident) == 0)
-            return true;
-    }
-    runwayList_.push_back(key);
-    return false;
+bool NavaidKey::Discriminator(uint64_t& out) const {
+    if (std::isnan(Freq)) return false;
+    const double f = Freq == 0 ? 0.0 : Freq;  // -0 equals 0
+    std::memcpy(&out, &f, sizeof out);
+    return true;
 }
+
+bool RunwayKey::Matches(const RunwayKey& other) const {
+    return std::llabs(int64_t(other.Lat) - Lat) < 10000 && std::llabs(int64_t(other.Lon) - Lon) < 13000 &&
+           std::llabs(int64_t(other.Heading) - Heading) < 3 && std::strncmp(other.Ident, Ident, sizeof Ident) == 0;
+}
+
+static_assert(sizeof(RunwayKey::Ident) == sizeof(uint64_t), "the ident is the runway list's discriminator");
+
+bool RunwayKey::Discriminator(uint64_t& out) const {
+    char bytes[sizeof Ident] = {};
+    std::memcpy(bytes, Ident, strnlen(Ident, sizeof Ident));
+    std::memcpy(&out, bytes, sizeof out);
+    return true;
+}
+
+bool TBglScanObject::AddIfNotDuplicate(NavaidKeyList& list, int kind, const NavaidKey& key) {
+    if (kind != NAV_NDB && kind != NAV_VOR) return false;
+    return list.TestAndAdd(key);
+}
+
+bool TBglScanObject::AddRunwayIfNotDuplicate(const RunwayKey& key) { return runwayList_.TestAndAdd(key); }
 
 // ---- output file -----------------------------------------------------------------
 

@@ -12,6 +12,7 @@
 // of its section (what was decoded before stays) and is reported.
 #pragma once
 #include "bglbytes.h"
+#include "duplicatelist.h"
 #include "navengine.h"
 
 #include <cstdint>
@@ -40,6 +41,12 @@ struct NavaidKey {
     int32_t Lat = 0;  // raw latitude (int24 of the record)
     int32_t Lon = 0;  // raw longitude (int24 of the record)
     double Freq = 0;
+
+    // A duplicate: less than 10000 and 13000 raw units apart, same frequency.
+    bool Matches(const NavaidKey& other) const;
+    // The exact part of the test (the frequency's bits; false for a NaN
+    // frequency, which matches nothing).
+    bool Discriminator(uint64_t& out) const;
 };
 
 // Duplicate test key of an FS98 runway.
@@ -48,7 +55,15 @@ struct RunwayKey {
     int32_t Lat = 0;      // latitude in metres, rounded
     int32_t Lon = 0;      // raw longitude, rounded
     char Ident[8] = {};   // up to 7 characters
+
+    // A duplicate: less than 10000 and 13000 units apart, headings less than
+    // 3 degrees apart, same ident.
+    bool Matches(const RunwayKey& other) const;
+    bool Discriminator(uint64_t& out) const;  // the ident's 8 bytes
 };
+
+using NavaidKeyList = DuplicateList<NavaidKey>;
+using RunwayKeyList = DuplicateList<RunwayKey>;
 
 // Range in nautical miles of a range code; KIND is the navaid type (2 ILS and
 // 3 VOR have their own table).
@@ -111,7 +126,9 @@ public:
     virtual int32_t OpenSceneryFile();
     // Releases what OpenSceneryFile obtained.
     virtual void CloseSceneryFile();
-    // Facility data of the extended header; decodes nothing yet.
+    // Facility data of the extended header (airports, runways, helipads,
+    // ATIS): ReadExtendedSections calls ReadFacilityData when the header
+    // says the file has facility data; both return 0.
     virtual int32_t ReadExtendedSections();
     virtual int32_t ReadFacilityData();
     // Appends to LIST every "*.bgl" below FOLDER (subfolders first) that has
@@ -140,11 +157,13 @@ public:
     // Duplicate tests: true (and nothing stored) when KEY is a duplicate,
     // else KEY is stored and false comes back. Only kinds 1 (NDB) and 3 (VOR)
     // take part; other kinds count as new and are not stored.
-    bool AddIfNotDuplicate(std::vector<NavaidKey>& list, int kind, const NavaidKey& key);
+    // The lists are indexed (duplicatelist.h), so each test costs the same
+    // however long the list has grown.
+    bool AddIfNotDuplicate(NavaidKeyList& list, int kind, const NavaidKey& key);
     bool AddRunwayIfNotDuplicate(const RunwayKey& key);
-    std::vector<NavaidKey>& VorList() { return vorList_; }
-    std::vector<NavaidKey>& NdbList() { return ndbList_; }
-    std::vector<RunwayKey>& RunwayList() { return runwayList_; }
+    NavaidKeyList& VorList() { return vorList_; }
+    NavaidKeyList& NdbList() { return ndbList_; }
+    RunwayKeyList& RunwayList() { return runwayList_; }
 
     // ---- scan state ----
     // The readable contents of the open file (empty when none is open).
@@ -192,8 +211,8 @@ private:
     uint32_t lastError_ = 0;
     int duplicateMode_ = 0;
 
-    std::vector<NavaidKey> vorList_, ndbList_;
-    std::vector<RunwayKey> runwayList_;
+    NavaidKeyList vorList_, ndbList_;
+    RunwayKeyList runwayList_;
 
     std::unique_ptr<krv::BufferedFile> out_;
     std::string outputFileName_;

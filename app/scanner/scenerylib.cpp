@@ -188,7 +188,7 @@ int32_t TVisFileScanEngine::ReadVisFile(const std::string& path) {
 
 std::string TVisFileScanEngine::ExpandFsPath(const std::string& path) {
     if (path.compare(0, 5, "=:\\=\\") != 0) return path;
-    const std::string folder = Fs98Folder();
+    const std::string folder = FsFolder.empty() ? Fs98Folder() : FsFolder;
     return folder.empty() ? path : withBackslash(folder) + path.substr(5);
 }
 
@@ -202,9 +202,10 @@ std::string TVisFileScanEngine::ReadBstInfoTitle(const std::string& directory) {
     return trimBlanks(title).empty() ? kMissingBstInfo : title;
 }
 
-void ReadVisAreas(const std::string& visPath, SceneryAreaList& areas) {
+void ReadVisAreas(const std::string& visPath, SceneryAreaList& areas, const std::string& fsFolder) {
     areas.Clear();
     TVisFileScanEngine vis;
+    vis.FsFolder = fsFolder;
     vis.ReadVisFile(visPath);
     for (const VisAreaRecord& r : vis.Areas) {
         areas.AreaPaths.push_back(r.Path);

@@ -49,17 +49,20 @@ public:
     // Reads the areas of the VIS file PATH into Areas: 0, -2 when the file is
     // not a VIS file, -1 when it cannot be read.
     int32_t ReadVisFile(const std::string& path);
-    // "=:\=\" at the start of PATH stands for the FS98 folder.
+    // "=:\=\" at the start of PATH stands for the FS98 folder (FsFolder
+    // when set, else the one of the registry).
     std::string ExpandFsPath(const std::string& path);
     // The title in the "BSTINFO" file of an area folder, or the text that
     // tells it is missing.
     std::string ReadBstInfoTitle(const std::string& directory);
 
     std::vector<VisAreaRecord> Areas;
+    std::string FsFolder;  // stands in for the FS98 folder of the registry when set
 };
 
 // The areas of the VIS file VISPATH, in file order. AREAS is emptied first.
-void ReadVisAreas(const std::string& visPath, SceneryAreaList& areas);
+// FSFOLDER, when set, stands in for the FS98 folder of the registry.
+void ReadVisAreas(const std::string& visPath, SceneryAreaList& areas, const std::string& fsFolder = {});
 
 // Walks the area folder DIRECTORY (ending in "\"): every subfolder first,
 // recursively, then every "*.bgl" file of the folder itself, handed to

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/mman.h>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -109,6 +111,63 @@ int compareText(const char* a, const char* b, size_t width) {
     }
     return 0;
 }
+
+// The airports of the main array in cells of a quarter degree, for
+// DuplicateAirport: positions less than 0.2 degree apart in latitude and in
+// longitude lie in the same or neighbouring cells (x4 is exact in binary
+// floating point), so a test looks at nine cells instead of the whole array
+// and finds exactly what the walk through the array finds. Rebuilt when the
+// records may have changed; appended records are added. Records too far out
+// for a cell number (not finite, or beyond a million degrees) are kept aside
+// and always compared.
+class AirportCells {
+public:
+    template <class Visit> bool any(double lat, double lon, Visit visit) {
+        refresh();
+        for (int i : outside_)
+            if (visit(i)) return true;
+        if (!(std::fabs(lat) < kLimit + 1 && std::fabs(lon) < kLimit + 1)) return false;
+        const int64_t la = cell(lat), lo = cell(lon);
+        for (int64_t dla = -1; dla <= 1; ++dla) {
+            for (int64_t dlo = -1; dlo <= 1; ++dlo) {
+                const auto it = cells_.find(key(la + dla, lo + dlo));
+                if (it == cells_.end()) continue;
+                for (int i : it->second)
+                    if (visit(i)) return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    static constexpr double kLimit = 1e6;
+    static int64_t cell(double degrees) { return int64_t(std::floor(degrees * 4)); }
+    static int64_t key(int64_t la, int64_t lo) { return la * 100000000 + lo; }
+
+    void refresh() {
+        if (generation_ != g_generation || count_ > g_main.count) {
+            cells_.clear();
+            outside_.clear();
+            count_ = 0;
+            generation_ = g_generation;
+        }
+        for (; count_ < g_main.count; ++count_) {
+            const BglItem& r = g_main.items[count_];
+            if (r.Type != NAV_APT) continue;
+            if (std::fabs(r.Lat) < kLimit && std::fabs(r.Lon) < kLimit)
+                cells_[key(cell(r.Lat), cell(r.Lon))].push_back(count_);
+            else
+                outside_.push_back(count_);
+        }
+    }
+
+    unsigned generation_ = 0;
+    int count_ = 0;
+    std::unordered_map<int64_t, std::vector<int>> cells_;
+    std::vector<int> outside_;
+};
+
+AirportCells g_airportCells;
 
 }  // namespace
 
@@ -244,16 +303,15 @@ KRV_API int KRV_STDCALL GetDuplicateMode(void) { return g_duplicateMode; }
 KRV_API int KRV_STDCALL DuplicateAirport(const char* name, double lat, double lon) {
     char wanted[32];
     trimLower(name, wanted);
-    for (int i = 0; i < g_main.count; ++i) {
+    const bool found = g_airportCells.any(lat, lon, [&](int i) {
         const BglItem& r = g_main.items[i];
-        if (r.Type != NAV_APT) continue;
-        if (!(std::fabs(r.Lat - lat) < 0.2 && std::fabs(r.Lon - lon) < 0.2)) continue;
-        if (navdb::distanceMetres(lat, lon, r.Lat, r.Lon) < 4000.0) return 1;
+        if (!(std::fabs(r.Lat - lat) < 0.2 && std::fabs(r.Lon - lon) < 0.2)) return false;
+        if (navdb::distanceMetres(lat, lon, r.Lat, r.Lon) < 4000.0) return true;
         char have[32];
         trimLower(r.Name, have);
-        if (std::strcmp(have, wanted) == 0) return 1;
-    }
-    return 0;
+        return std::strcmp(have, wanted) == 0;
+    });
+    return found ? 1 : 0;
 }
 
 KRV_API int KRV_STDCALL DuplicateEntry(const char*, double, double) { return -1; }

@@ -173,7 +173,99 @@ uint32_t appendSection(Bytes& f, size_t at, const Bytes& s) {
     return off;
 }
 
+// A facility record: id, length of the body, body.
+Bytes facilityBytes(const FacilityRecord& r) {
+    Bytes b;
+    add32(b, r.id);
+    add32(b, uint32_t(r.body.size()));
+    b.insert(b.end(), r.body.begin(), r.body.end());
+    return b;
+}
+
+// The zero body of a facility record of SIZE bytes in all; fields are put at
+// their offsets from the record start.
+Bytes facilityBody(size_t size) { return Bytes(size - 8, 0); }
+void putBody32(Bytes& body, size_t recordOffset, uint32_t v) { put32(body, recordOffset - 8, v); }
+
+// Appends the facility sections of SECTIONS to F; returns the offset of the first.
+uint32_t appendFacilities(Bytes& f, const std::vector<FacilitySection>& sections) {
+    const uint32_t first = uint32_t(f.size());
+    struct Pending {
+        size_t at;  // where the block's data offset goes
+        const FacilityBlock* block;
+    };
+    std::vector<Pending> pending;
+    for (const FacilitySection& sec : sections) {
+        const size_t start = f.size();
+        add32(f, sec.id);
+        add32(f, 0);  // size, patched below
+        add32(f, sec.language);
+        f.resize(f.size() + 12, 0);  // up to the first block at +24
+        for (const FacilityBlock& blk : sec.blocks) {
+            add32(f, blk.id);
+            add32(f, 32);
+            add32(f, blk.kind);
+            pending.push_back({f.size(), &blk});
+            add32(f, 0);
+            addField(f, blk.name, 24);
+        }
+        add32(f, 0);  // ends the block list
+        put32(f, start + 4, uint32_t(f.size() - start - 8));
+    }
+    for (const Pending& p : pending) {
+        put32(f, p.at, uint32_t(f.size()));
+        const size_t data = f.size();
+        add32(f, p.block->dataMagic);
+        add32(f, 0);
+        for (const FacilityRecord& r : p.block->records) {
+            const Bytes b = facilityBytes(r);
+            f.insert(f.end(), b.begin(), b.end());
+        }
+        add32(f, 0);  // record id 0 ends the list
+        add32(f, 0);
+        put32(f, data + 4, uint32_t(f.size() - data - 8));
+    }
+    return first;
+}
+
 }  // namespace
+
+int32_t facilityLatitude(double degrees) { return int32_t(std::lround(degrees * 10001750.0 / 90.0)); }
+int32_t facilityLongitude(double degrees) { return int32_t(std::llround(degrees * 2147483647.0 / 180.0)); }
+
+FacilityRecord facilityAirport(double lat, double lon, int32_t altMetres, const std::string& icao) {
+    FacilityRecord r{0x10001, facilityBody(48)};
+    putBody32(r.body, 12, uint32_t(facilityLatitude(lat)));
+    putBody32(r.body, 20, uint32_t(facilityLongitude(lon)));
+    putBody32(r.body, 28, uint32_t(altMetres));
+    for (size_t i = 0; i < 4; ++i) r.body[44 - 8 + i] = i < icao.size() ? uint8_t(icao[i]) : 0;
+    return r;
+}
+
+FacilityRecord facilityRunway(const FacilityRunway& w) {
+    FacilityRecord r{0x10002, facilityBody(60)};
+    putBody32(r.body, 12, uint32_t(facilityLatitude(w.lat)));
+    putBody32(r.body, 20, uint32_t(facilityLongitude(w.lon)));
+    putBody32(r.body, 28, uint32_t(w.altMetres));
+    putBody32(r.body, 32, uint32_t(std::llround(w.heading * 65536.0 * 182.04)));
+    put16(r.body, 40 - 8, uint16_t(w.length));
+    put16(r.body, 44 - 8, uint16_t(w.width));
+    putBody32(r.body, 48, uint32_t(w.side));
+    r.body[52 - 8] = w.number;
+    r.body[56 - 8] = w.surface;
+    return r;
+}
+
+FacilityRecord facilityComm(double mhz, int32_t kind) {
+    FacilityRecord r{0x20001, facilityBody(16)};
+    const long hundredths = std::lround(mhz * 100);
+    const long whole = hundredths / 100, frac = hundredths % 100;
+    r.body[9 - 8] = uint8_t((frac / 10) << 4 | (frac % 10));
+    r.body[10 - 8] = uint8_t(((whole / 10) % 10) << 4 | (whole % 10));
+    r.body[11 - 8] = uint8_t(whole / 100);
+    putBody32(r.body, 12, uint32_t(kind));
+    return r;
+}
 
 int32_t rawLatitude(double degrees) { return int32_t(std::lround(degrees * 5000875.0 / 90.0)); }
 int32_t rawLongitude(double degrees) { return int32_t(std::lround(degrees * 16777216.0 / 360.0)); }
@@ -205,7 +297,7 @@ uint32_t get32(const Bytes& b, size_t at) {
 Bytes SceneryBuilder::build(SceneryLayout* layout) const {
     SceneryLayout l;
     Bytes f(0x100, 0);
-    if (extendedMarker) put32(f, 0x76, 0x87654321);
+    if (extendedMarker || !facilities.empty()) put32(f, 0x76, 0x87654321);
     f.resize(f.size() + padding, 0);
 
     if (!fs98Runways.empty()) {
@@ -297,6 +389,11 @@ Bytes SceneryBuilder::build(SceneryLayout* layout) const {
         for (int lon = 0; lon < 360; ++lon)
             for (int lat = -90; lat <= 90; ++lat) add16(s, magVar(lat, lon));
         l.magVar = appendSection(f, 0x6E, s);
+    }
+    if (!facilities.empty()) {
+        put32(f, 0x90, uint32_t(facilityFlag));
+        l.facilities = appendFacilities(f, facilities);
+        put32(f, 0x9C, l.facilities);
     }
     l.end = uint32_t(f.size());
     if (layout) *layout = l;

@@ -75,14 +75,55 @@ struct Fs98Runway {
     uint8_t surface = 0;
 };
 
+// ---- facility data of the extended header ----
+// Facility units: latitude in metres north (degrees x 10001750 / 90),
+// longitude in 2^31 parts of 180 degrees; both nearest.
+int32_t facilityLatitude(double degrees);
+int32_t facilityLongitude(double degrees);
+
+// One facility record: its id and the bytes after id and length.
+struct FacilityRecord {
+    uint32_t id = 0;
+    Bytes body;
+};
+// Airport (0x10001): position, altitude in metres, ICAO ident (4 characters).
+FacilityRecord facilityAirport(double lat, double lon, int32_t altMetres, const std::string& icao);
+struct FacilityRunway {
+    double lat = 0, lon = 0;
+    int32_t altMetres = 0;
+    double heading = 0;  // degrees, stored as degrees x 65536 x 182.04
+    int16_t length = 0, width = 0;
+    int32_t side = 0;    // 1 L, 2 R, 3 C, 4 helipad
+    uint8_t number = 0;  // 37..40 stand for 36, 9, 13, 4
+    uint8_t surface = 0;
+};
+FacilityRecord facilityRunway(const FacilityRunway& r);  // 0x10002
+// Communication frequency (0x20001) of KIND (1 ATIS) in MHz.
+FacilityRecord facilityComm(double mhz, int32_t kind);
+
+struct FacilityBlock {
+    uint32_t id = 0x30002;
+    uint32_t kind = 0x50001;  // facility records; other kinds are stepped over
+    std::string name;         // facility name, 24 characters at most
+    uint32_t dataMagic = 1;   // the int32 that starts the records
+    std::vector<FacilityRecord> records;
+};
+struct FacilitySection {
+    uint32_t id = 0x30001;
+    uint32_t language = 0x409;
+    std::vector<FacilityBlock> blocks;
+};
+
 // Where build() put each section (file offsets; 0 when absent).
 struct SceneryLayout {
     uint32_t vorIls = 0, fs98Runways = 0, airports = 0, atis = 0, ndb = 0, markers = 0, magVar = 0;
+    uint32_t facilities = 0;  // the first facility section
     uint32_t end = 0;
 };
 
 // A BGL file: the header (0x100 bytes), then the FS98 runway section, the
-// airport, VOR/ILS, ATIS, NDB and marker sections and the variation table.
+// airport, VOR/ILS, ATIS, NDB and marker sections, the variation table and
+// the facility data.
 struct SceneryBuilder {
     std::vector<VorRecord> vors;
     std::vector<NdbRecord> ndbs;
@@ -93,7 +134,11 @@ struct SceneryBuilder {
     size_t recordsPerBlock = 0;  // 0: one block per list
     // When set, the variation table holds magVar(lat, lon) for every degree.
     std::function<int16_t(int lat, int lon)> magVar;
-    bool extendedMarker = false;
+    bool extendedMarker = false;  // set by itself when there are facility sections
+    // Facility sections after the classic ones; the block data follow the
+    // sections. FACILITYFLAG goes to 0x90 (1: facility data present).
+    std::vector<FacilitySection> facilities;
+    int32_t facilityFlag = 1;
     size_t padding = 0;  // zero bytes between the header and the first section
 
     Bytes build(SceneryLayout* layout = nullptr) const;

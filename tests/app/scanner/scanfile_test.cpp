@@ -320,7 +320,7 @@ TEST_F(ScanFileTest, NdbAndVorDuplicateRemoval) {
 
 TEST(DuplicateLists, OnlyNdbAndVorKindsTakePart) {
     TBglScanObject s;
-    std::vector<NavaidKey> list;
+    NavaidKeyList list;
     EXPECT_FALSE(s.AddIfNotDuplicate(list, NAV_ILS, {1, 1, 110.0}));
     EXPECT_FALSE(s.AddIfNotDuplicate(list, NAV_ILS, {1, 1, 110.0}));
     EXPECT_TRUE(list.empty());

@@ -1,0 +1,213 @@
+#include "dbbuild.h"
+
+#include "numtext.h"
+#include "scenerypath.h"
+#include "winpath.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+    if (from.empty()) return text;
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// The folder part of an area mask: up to and including its last separator.
+std::string maskFolder(const std::string& mask) {
+    const size_t cut = mask.find_last_of("\\/");
+    return cut == std::string::npos ? std::string() : mask.substr(0, cut + 1);
+}
+
+// Every file (not folder) of FOLDER, in name order, handed to FOUND as FOLDER
+// followed by the name. Subfolders are not entered.
+void listFolderFiles(const std::string& folder, const std::function<void(const std::string&)>& found) {
+    const std::string host = HostPath(folder);
+    const std::string dirPath = host.empty() ? "." : host;
+    DIR* dir = ::opendir(dirPath.c_str());
+    if (!dir) return;
+    std::vector<std::string> names;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat st;
+        if (::stat((dirPath + "/" + name).c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) names.push_back(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) found(folder + name);
+}
+
+// Enters a folder for the life of the object and returns to the one before.
+class CurrentFolder {
+public:
+    bool enter(const std::string& folder, int& err) {
+        if (!saved_) {
+            std::error_code ec;
+            previous_ = fs::current_path(ec);
+            saved_ = !ec;
+        }
+        if (::chdir(folder.c_str()) != 0) {
+            err = errno;
+            return false;
+        }
+        return true;
+    }
+    ~CurrentFolder() {
+        std::error_code ec;
+        if (saved_) fs::current_path(previous_, ec);
+    }
+
+private:
+    fs::path previous_;
+    bool saved_ = false;
+};
+
+}  // namespace
+
+void ReadBuildAreas(BuildSimulator sim, const std::string& library, SceneryAreaList& areas,
+                    const std::string& fsFolder) {
+    if (sim == BuildSimulator::Fs98)
+        ReadVisAreas(library, areas, fsFolder);
+    else
+        ReadSceneryCfgAreas(library, areas);
+}
+
+bool WriteErrorLines(const std::string& path, const std::vector<std::string>& lines, int& err) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return krv::WriteFileAtomically(path, text, err);
+}
+
+TDatabaseBuild::TDatabaseBuild(TBglScanObject& scanner) : scanner_(scanner) {}
+
+TDatabaseBuild::Result TDatabaseBuild::Run(const std::string& output) {
+    ScannedFiles.clear();
+    ErrorLines.clear();
+    Abort = false;
+
+    // Absolute, so that entering the simulator folder does not move it.
+    std::error_code ec;
+    const fs::path target = fs::absolute(output, ec);
+    if (ec) return {Outcome::CantCreate, "Error. Can't create " + output + "\r\rWin32 Error Code " +
+                                             krv::integer(ec.value())};
+    const std::string temp = target.string() + ".~build" + krv::integer(::getpid());
+
+    auto previousHandler = std::move(scanner_.OnBglErrorEvent);
+    scanner_.OnBglErrorEvent = [this](TBglScanObject*, uint32_t code, const std::string& text) {
+        CollectScanError(code, text);
+    };
+    struct RestoreHandler {
+        TBglScanObject& scanner;
+        TBglScanObject::TBglErrorEvent& previous;
+        ~RestoreHandler() { scanner.OnBglErrorEvent = std::move(previous); }
+    } restore{scanner_, previousHandler};
+
+    // The scanner's messages name the file the user chose.
+    const auto userMessage = [&](const std::exception& e) { return replaceAll(e.what(), temp, output); };
+
+    try {
+        scanner_.CreateOutputFile(temp);
+    } catch (const EBglScanError& e) {
+        ::unlink(temp.c_str());
+        return {Outcome::CantCreate, userMessage(e)};
+    }
+
+    Result result;
+    try {
+        result = RunBuild();
+        scanner_.CloseOutputFile();
+    } catch (const EBglScanError& e) {
+        result = {Outcome::Failed, userMessage(e)};
+        try {
+            scanner_.CloseOutputFile();
+        } catch (const EBglScanError&) {
+            // the first failure is the one reported
+        }
+    }
+    if (result.written() && ::rename(temp.c_str(), target.c_str()) != 0)
+        result = {Outcome::Failed, "Error. Can't create " + output + "\r\rWin32 Error Code " + krv::integer(errno)};
+    if (!result.written()) ::unlink(temp.c_str());
+    return result;
+}
+
+TDatabaseBuild::Result TDatabaseBuild::RunBuild() {
+    bool stopped = false;
+    if (Simulator == BuildSimulator::Fs98) {
+        ScannedFiles.clear();
+        scanner_.ClearDuplicateLists();
+        stopped = walkAreas();
+    } else {
+        const bool fs2002 = Simulator == BuildSimulator::Fs2002;
+        const std::string folder =
+            !SimulatorFolder.empty() ? SimulatorFolder : fs2002 ? Fs2002Folder() : Fs2000Folder();
+        if (folder.empty()) {
+            const std::string text = std::string("Flight Simulator ") + (fs2002 ? "2002" : "2000") +
+                                     " does not seem to be installed on this machine";
+            if (OnErrorBox) OnErrorBox(text);
+            return {Outcome::NotInstalled, text};
+        }
+        // Relative area paths resolve against the simulator folder.
+        CurrentFolder current;
+        int err = 0;
+        if (!current.enter(HostPath(folder), err)) {
+            const std::string text = std::string("Could not change to ") + (fs2002 ? "FS2002" : "FS2000") +
+                                     " directory\rError Code: " + krv::integer(err) + "\r(" +
+                                     std::strerror(err) + ")";
+            if (OnErrorBox) OnErrorBox(text);
+            return {Outcome::NoFolder, text};
+        }
+        scanner_.ClearDuplicateLists();
+        stopped = walkAreas();
+    }
+    return {stopped ? Outcome::Aborted : Outcome::Built, {}};
+}
+
+bool TDatabaseBuild::walkAreas() {
+    const int count = int(Areas.AreaPaths.size());
+    const auto found = [this](const std::string& path) { FileFinderFileFound(path); };
+    int index = count - 1;
+    for (; index >= 0 && !Abort; --index) {
+        const std::string& mask = Areas.AreaPaths[size_t(index)];
+        if (size_t(index) < Checked.size() && Checked[size_t(index)] && !mask.empty()) {
+            if (Simulator == BuildSimulator::Fs98) {
+                scanner_.SimType = stFs98;
+                listFolderFiles(maskFolder(mask), found);
+            } else {
+                scanner_.SimType = stFs2000;
+                ScanDirectory(maskFolder(mask), found);
+            }
+        }
+        if (OnAreaDone) OnAreaDone((count - index) * 100 / count);
+    }
+    // An abort asked for after the last area stopped nothing.
+    return index >= 0;
+}
+
+void TDatabaseBuild::FileFinderFileFound(const std::string& path) {
+    const std::string lower = LowerAscii(path);
+    scanner_.FileToRead = lower;
+    if (!ScannedFiles.insert(lower).second) return;
+    if (OnFileScan) OnFileScan(lower);
+    struct Reset {
+        TBglScanObject& scanner;
+        ~Reset() { scanner.ResetScanState(); }
+    } reset{scanner_};
+    scanner_.ScanFile();
+}
+
+void TDatabaseBuild::CollectScanError(uint32_t code, const std::string& text) {
+    ErrorLines.push_back(text + " - Error Code: " + krv::integer(code));
+    ErrorLines.push_back(std::strerror(int(code)));
+    ErrorLines.push_back(std::string());
+}

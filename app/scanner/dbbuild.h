@@ -1,0 +1,96 @@
+// The database build: every scenery file of the chosen areas scanned into one
+// new database file. The wizard (TfrmNewDatabase) and "kvn build-db" both
+// run it; neither has a build loop of its own.
+//
+// The build runs on the caller's thread. After each area it calls
+// OnAreaDone, where a window lets its pending events run (a Cancel click
+// among them may set Abort); Abort is looked at before each area, so the
+// walk stops before the next one.
+//
+// The database is written into a temporary file beside the chosen one and
+// put in its place when the walk has ended (also when it was aborted: what
+// was scanned so far is kept). A build that fails leaves no file behind and
+// an existing file of that name as it was.
+#pragma once
+#include "bglscan.h"
+#include "scenerylib.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+// The simulator generation of a build; the values are the item indexes of
+// the wizard's simulator choice.
+enum class BuildSimulator { Fs2000 = 0, Fs98 = 1, Fs2002 = 2 };
+
+// The areas of the scenery library LIBRARY (scenery.cfg for FS2000/FS2002,
+// a VIS file for FS98), read by the reader of SIM. FSFOLDER, when set, stands
+// in for the FS98 folder of the registry.
+void ReadBuildAreas(BuildSimulator sim, const std::string& library, SceneryAreaList& areas,
+                    const std::string& fsFolder = {});
+
+// "Errors.txt": LINES, each ended by CR LF, written atomically. False with
+// ERR (errno) when the file could not be written.
+bool WriteErrorLines(const std::string& path, const std::vector<std::string>& lines, int& err);
+
+class TDatabaseBuild {
+public:
+    enum class Outcome {
+        Built,         // every area walked
+        Aborted,       // stopped by Abort; the file holds what was scanned
+        NotInstalled,  // no simulator folder; nothing written
+        NoFolder,      // the simulator folder cannot be entered; nothing written
+        CantCreate,    // the database file cannot be created
+        Failed,        // a write to the database file failed; nothing kept
+    };
+    struct Result {
+        Outcome outcome = Outcome::Built;
+        // The text shown for a failure (the error box of NotInstalled and
+        // NoFolder, the scanner's error of CantCreate and Failed).
+        std::string message;
+        bool written() const { return outcome == Outcome::Built || outcome == Outcome::Aborted; }
+    };
+
+    // SCANNER does the scanning; its error event is taken over while a build
+    // runs.
+    explicit TDatabaseBuild(TBglScanObject& scanner);
+
+    // ---- what to build ----
+    BuildSimulator Simulator = BuildSimulator::Fs2000;
+    SceneryAreaList Areas;
+    std::vector<bool> Checked;    // parallel to Areas; an area without an entry is not checked
+    std::string SimulatorFolder;  // FS2000/FS2002 folder; empty: the one of the registry
+
+    // ---- hooks (each called only when set) ----
+    std::function<void(const std::string& path)> OnFileScan;  // before a file is scanned
+    // After each area, checked or not: PERCENT of the walk done.
+    std::function<void(int percent)> OnAreaDone;
+    // Error boxes of the build itself (simulator missing, folder not reachable).
+    std::function<void(const std::string& text)> OnErrorBox;
+
+    // Set to stop the walk before the next area.
+    bool Abort = false;
+
+    // ---- state of the last build ----
+    std::unordered_set<std::string> ScannedFiles;  // lower-cased paths scanned
+    std::vector<std::string> ErrorLines;           // three lines per scanner report
+
+    // Builds the database file OUTPUT from the checked areas.
+    Result Run(const std::string& output);
+
+    // The walk itself, writing into the scanner's open output file. Errors
+    // of the scanner's output file are raised (EBglScanError).
+    Result RunBuild();
+    // One file of an area: scanned unless this build scanned it already.
+    void FileFinderFileFound(const std::string& path);
+    // A scanner report as three lines of ErrorLines.
+    void CollectScanError(uint32_t code, const std::string& text);
+
+private:
+    // True when Abort stopped the walk before its last area.
+    bool walkAreas();
+
+    TBglScanObject& scanner_;
+};
