@@ -447,25 +447,31 @@ void TfmrFltPlan::createMenus() {
         a->setStatusTip(hint);
         return a;
     };
-    QStyle* st = style();
-    btnOpen = action("btnOpen", "&Open", "Open", "Open a flight plan");
-    btnOpen->setIcon(st->standardIcon(QStyle::SP_DialogOpenButton));
-    btnSave = action("btnSave", "&Save", "Save", "Save the flight plan");
-    btnSave->setIcon(st->standardIcon(QStyle::SP_DialogSaveButton));
-    btnPrint = action("btnPrint", "&Print", "Print", "Print the flight plan");
-    btnPrint->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
-    btnAdjGrid = action("btnAdjGrid", "&Arrange colums", "Columns", "Size the columns to their texts");
-    btnAdjGrid->setIcon(st->standardIcon(QStyle::SP_FileDialogListView));
-    btnCenter = action("btnCenter", "&Center", "Center", "Center the map on the selected item");
-    btnCenter->setIcon(st->standardIcon(QStyle::SP_DialogApplyButton));
-    btnWind = action("btnWind", "&Wind", "Wind", "Set the winds");
-    btnWind->setIcon(st->standardIcon(QStyle::SP_BrowserReload));
-    btnPlane = action("btnPlane", "&Aircraft", "Aircraft", "Aircraft database");
-    btnPlane->setIcon(st->standardIcon(QStyle::SP_ComputerIcon));
-    btnBend = action("btnBend", "View Altitudes Chart", "Chart", "View Altitudes Chart");
-    btnBend->setIcon(st->standardIcon(QStyle::SP_ArrowUp));
-    btnAdv = action("btnAdv", "&Atc Adventures", "Adventure", "Create ATC Adventure");
-    btnAdv->setIcon(st->standardIcon(QStyle::SP_MediaPlay));
+    // The tool bar's buttons: menu text, button text, hint, glyph.
+    const struct {
+        QAction** target;
+        const char* name;
+        const char* text;
+        const char* iconText;
+        const char* hint;
+        QStyle::StandardPixmap glyph;
+    } buttons[] = {
+        {&btnOpen, "btnOpen", "&Open", "Open", "Open a flight plan", QStyle::SP_DialogOpenButton},
+        {&btnSave, "btnSave", "&Save", "Save", "Save the flight plan", QStyle::SP_DialogSaveButton},
+        {&btnPrint, "btnPrint", "&Print", "Print", "Print the flight plan", QStyle::SP_FileDialogDetailedView},
+        {&btnAdjGrid, "btnAdjGrid", "&Arrange colums", "Columns", "Size the columns to their texts",
+         QStyle::SP_FileDialogListView},
+        {&btnCenter, "btnCenter", "&Center", "Center", "Center the map on the selected item",
+         QStyle::SP_DialogApplyButton},
+        {&btnWind, "btnWind", "&Wind", "Wind", "Set the winds", QStyle::SP_BrowserReload},
+        {&btnPlane, "btnPlane", "&Aircraft", "Aircraft", "Aircraft database", QStyle::SP_ComputerIcon},
+        {&btnBend, "btnBend", "View Altitudes Chart", "Chart", "View Altitudes Chart", QStyle::SP_ArrowUp},
+        {&btnAdv, "btnAdv", "&Atc Adventures", "Adventure", "Create ATC Adventure", QStyle::SP_MediaPlay},
+    };
+    for (const auto& b : buttons) {
+        *b.target = action(b.name, b.text, b.iconText, b.hint);
+        (*b.target)->setIcon(style()->standardIcon(b.glyph));
+    }
     // Until the chart, the printed log and the adventure maker are connected.
     btnBend->setEnabled(false);
     btnPrint->setEnabled(false);

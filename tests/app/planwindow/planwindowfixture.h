@@ -1,13 +1,14 @@
-// What the plan window tests share: the application object, the engine's
-// stores emptied for each test, the aircraft and plan settings, a program
-// folder of the test's own, and record builders.
+// What the plan window tests share besides the plan dialog tests' application
+// object and engine stores: the aircraft and plan settings, a program folder
+// of the test's own, and record builders.
 #pragma once
 #include "navengine.h"
+#include "navitems.h"
+#include "plandialogsfixture.h"
 #include "settings.h"
 #include "settingskey.h"
 #include "testsupport.h"
 
-#include <QApplication>
 #include <QLocale>
 #include <gtest/gtest.h>
 
@@ -17,13 +18,6 @@
 #include <vector>
 
 namespace planwintest {
-
-inline void needApp() {
-    static int argc = 1;
-    static char name[] = "test_planwindow";
-    static char* argv[] = {name, nullptr};
-    if (!qApp) new QApplication(argc, argv);
-}
 
 inline void writeSetting(const char* name, int value) {
     ASSERT_TRUE(krv::Settings::Instance().writeInt(krv::SettingsKey, name, value)) << name;
@@ -44,27 +38,16 @@ inline void plainSettings() {
     for (const auto& [name, value] : values) writeSetting(name, value);
 }
 
+// Records in the argument order of these tests, with a frequency.
 inline BglItem navaid(int type, double lat, double lon, const char* id, const char* name, double freq = 0) {
-    BglItem b{};
-    b.Type = int16_t(type);
-    b.Lat = lat;
-    b.Lon = lon;
+    BglItem b = krvtest::navaid(type, id, lat, lon, name);
     b.Freq = freq;
-    std::strncpy(b.Id, id, sizeof b.Id - 1);
-    std::strncpy(b.Name, name, sizeof b.Name - 1);
-    b.Range = 40;
-    b.ScanTag = -1;
     return b;
 }
 
 inline PlanItem planItem(int type, double lat, double lon, const char* id, const char* name, double freq = 0) {
-    PlanItem p{};
-    p.Type = type;
-    p.Lat = lat;
-    p.Lon = lon;
+    PlanItem p = krvtest::planItem(type, id, lat, lon, 0, name);
     p.Freq = freq;
-    std::strncpy(p.Id, id, sizeof p.Id - 1);
-    std::strncpy(p.Name, name, sizeof p.Name - 1);
     return p;
 }
 
@@ -90,20 +73,11 @@ inline PlanItem itemAt(int index) {
 
 // The engine's stores empty, plain settings, US number format, and a program
 // folder of the test's own.
-class WindowTest : public testing::Test {
+class WindowTest : public plandlgtest::EngineTest {
 protected:
     void SetUp() override {
-        needApp();
-        static const bool ready = [] {
-            InitBglArray(64);
-            InitSubArray();
-            PlanCreate();
-            return true;
-        }();
-        (void)ready;
-        ClearBglArray();
-        ClearSubArray(0);
-        PlanClear();
+        plandlgtest::needApp();
+        plandlgtest::EngineTest::SetUp();
         plainSettings();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
