@@ -748,11 +748,6 @@ void TfmrFltPlan::hideEvent(QHideEvent* event) {
     savePlacement();
 }
 
-void TfmrFltPlan::closeEvent(QCloseEvent* event) {
-    // Closing the window hides it; it lives as long as the main window.
-    QMainWindow::closeEvent(event);
-}
-
 void TfmrFltPlan::savePlacement() {
     krv::Profile ini(KorvaneIniPath());
     if (!SaveFormPlacement(*this, ini, kPlacementSection))
