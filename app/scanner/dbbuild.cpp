@@ -98,7 +98,7 @@ TDatabaseBuild::Result TDatabaseBuild::Run(const std::string& output) {
 
     // Absolute, so that entering the simulator folder does not move it.
     std::error_code ec;
-    const fs::path target = fs::absolute(output, ec);
+    const fs::path target = fs::absolute(HostPath(output), ec);
     if (ec) return {Outcome::CantCreate, "Error. Can't create " + output + "\r\rWin32 Error Code " +
                                              krv::integer(ec.value())};
     const std::string temp = target.string() + ".~build" + krv::integer(::getpid());
@@ -188,7 +188,7 @@ bool TDatabaseBuild::walkAreas() {
                 ScanDirectory(maskFolder(mask), found);
             }
         }
-        if (OnAreaDone) OnAreaDone((count - index) * 100 / count);
+        if (OnAreaDone) OnAreaDone((count - index) * 100 / count, index);
     }
     // An abort asked for after the last area stopped nothing.
     return index >= 0;

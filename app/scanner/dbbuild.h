@@ -65,8 +65,9 @@ public:
 
     // ---- hooks (each called only when set) ----
     std::function<void(const std::string& path)> OnFileScan;  // before a file is scanned
-    // After each area, checked or not: PERCENT of the walk done.
-    std::function<void(int percent)> OnAreaDone;
+    // After each area, checked or not: PERCENT of the walk done and the
+    // index of the area just passed.
+    std::function<void(int percent, int area)> OnAreaDone;
     // Error boxes of the build itself (simulator missing, folder not reachable).
     std::function<void(const std::string& text)> OnErrorBox;
 
