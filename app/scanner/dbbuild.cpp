@@ -2,6 +2,7 @@
 
 #include "numtext.h"
 #include "scenerypath.h"
+#include "shell/textformat.h"
 #include "winpath.h"
 
 #include <algorithm>
@@ -163,7 +164,7 @@ TDatabaseBuild::Result TDatabaseBuild::RunBuild() {
         if (!current.enter(HostPath(folder), err)) {
             const std::string text = std::string("Could not change to ") + (fs2002 ? "FS2002" : "FS2000") +
                                      " directory\rError Code: " + krv::integer(err) + "\r(" +
-                                     std::strerror(err) + ")";
+                                     SysErrorMessage(err) + ")";
             if (OnErrorBox) OnErrorBox(text);
             return {Outcome::NoFolder, text};
         }
@@ -208,6 +209,6 @@ void TDatabaseBuild::FileFinderFileFound(const std::string& path) {
 
 void TDatabaseBuild::CollectScanError(uint32_t code, const std::string& text) {
     ErrorLines.push_back(text + " - Error Code: " + krv::integer(code));
-    ErrorLines.push_back(std::strerror(int(code)));
+    ErrorLines.push_back(SysErrorMessage(int(code)));
     ErrorLines.push_back(std::string());
 }
