@@ -3,6 +3,7 @@
 #include "drawmap.h"
 #include "maptoggles.h"
 
+#include "aircraft/tfrmaircraft.h"
 #include "scanner/dbexport.h"
 #include "scanner/magvardb.h"
 #include "shell/formplacement.h"
@@ -385,6 +386,7 @@ void TfrmKvnMain::connectCommands() {
     on(mnuFileSaveDb, [this] { mnuFileSaveDbClick(); });
     on(mnuFileExit, [this] { mnuFileExitClick(); });
     on(mnuViewSaveOptions, [this] { mnuViewSaveOptionsClick(); });
+    for (QAction* a : {mnuPlanAircraft, btnAircraft}) on(a, [this] { mnuPlanAircraftClick(); });
     connect(mnuViewStatusBar, &QAction::triggered, this, [this](bool shown) { StatusBar->setVisible(shown); });
 
     // The view toggles: the menu item and the tool bar button of each flip
@@ -719,6 +721,8 @@ void TfrmKvnMain::mnuViewSaveOptionsClick() {
         ShowSysError("Can't save the options to " + qs(krv::Settings::Instance().file().string()),
                      krv::Settings::Instance().lastError());
 }
+
+void TfrmKvnMain::mnuPlanAircraftClick() { ExecAircraftDialog(this, qs(SystemPath)); }
 
 void TfrmKvnMain::mnuFileExitClick() { close(); }
 

@@ -124,6 +124,9 @@ public:
     void MRUFilesClick(const std::string& path);
     void mnuFileSaveDbClick();
     void mnuViewSaveOptionsClick();
+    // The aircraft dialog, modal; the flight plan window's grid is reset to
+    // two rows and rebuilt afterwards once that window exists.
+    void mnuPlanAircraftClick();
     void mnuFileExitClick();
     bool IsManualAltitude() const;  // "AltitudeMode" 2
     bool IsManualSpeed() const;     // "SpeedMode" on

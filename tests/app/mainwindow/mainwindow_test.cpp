@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 
 #include <memory>
@@ -305,7 +306,7 @@ TEST_F(MainWindow, MenusCarryTheirCaptionsAndShortcuts) {
         {"mnuDbDataBase", "Da&tabase", "Ctrl+D", false},
         {"mnuControlCenters", "&Control Centers", "Shift+Ctrl+C", false},
         {"mnuPlanFlightPlan", "&Flight plan", "Shift+Ctrl+P", false},
-        {"mnuPlanAircraft", "&Aircraft", "Ctrl+R", false},
+        {"mnuPlanAircraft", "&Aircraft", "Ctrl+R", true},
         {"mnuPlanAdventures", "A&dventures", "Ctrl+T", false},
         {"mnuIpcClearTrack", "C&lear Flight Track", nullptr, false},
         {"mnuViewStatusBar", "Status Bar", "Ctrl+B", true},
@@ -421,6 +422,20 @@ TEST_F(MainWindow, VariationTableAndCoastlinesFromTheSystemFolder) {
     EXPECT_TRUE(MagTableExists());
     EXPECT_EQ(w->Scene.outline.MapPoints.size(), 4u);
     EXPECT_TRUE(w->Scene.outline.MapLoaded);
+}
+
+TEST_F(MainWindow, AircraftCommandOpensTheAircraftDialogModally) {
+    DialogRecorder rec;
+    auto w = create();
+    QString seen;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog) return;
+        seen = dialog->objectName();
+        dialog->close();
+    });
+    w->btnAircraft->trigger();
+    EXPECT_EQ(seen, "TfrmAircraft");
 }
 
 TEST_F(MainWindow, AnswersItsMessages) {

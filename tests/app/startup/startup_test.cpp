@@ -73,11 +73,16 @@ TEST_F(Startup, FirstLaunchInstallsWithoutSplashAndTheNextShowsTheSplash) {
 TEST_F(Startup, FirstRunTrueInstallsAgainAndSplashFollowsItsSetting) {
     ASSERT_TRUE(store().writeString(kKey, "FirstRun", "1"));
     ASSERT_TRUE(store().writeString(kKey, "SplashScreen", "0"));
+    // The aircraft library reads a damaged aircraft file and leaves it be.
+    ASSERT_TRUE(store().writeString(kKey, "ProgramPath", systemFile("")));
+    const std::vector<uint8_t> junk = {'K', 'V', 0xFF, 0x00, 0x13, 0x37};
+    writeFile(systemFile("AIRCRAFT.KVN"), junk);
     DialogRecorder rec;
     const LaunchResult r = PrepareLaunch({0});
     EXPECT_TRUE(r.installed);
     EXPECT_FALSE(r.splashShown);
     EXPECT_EQ(rec.boxes.size(), 1u);
+    EXPECT_EQ(readFile(systemFile("AIRCRAFT.KVN")), junk);
 }
 
 TEST_F(Startup, DamagedSettingsFileStartsWithDefaultsAndKeepsTheDamage) {
