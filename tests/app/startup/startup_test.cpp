@@ -70,6 +70,19 @@ TEST_F(Startup, FirstLaunchInstallsWithoutSplashAndTheNextShowsTheSplash) {
     EXPECT_EQ(registryText(), installed);
 }
 
+TEST_F(Startup, CheckFirstRunWritesTheMarkerOnlyWithoutAKey) {
+    bool splash = false;
+    EXPECT_TRUE(CheckFirstRun(splash));
+    EXPECT_FALSE(splash);
+    EXPECT_EQ(store().readInt(kKey, "FirstRun", 0), 1);
+    // The key exists now: the marker is read, the splash setting too.
+    splash = false;
+    EXPECT_TRUE(CheckFirstRun(splash));
+    EXPECT_TRUE(splash);
+    ASSERT_TRUE(store().writeInt(kKey, "FirstRun", 0));
+    EXPECT_FALSE(CheckFirstRun(splash));
+}
+
 TEST_F(Startup, FirstRunTrueInstallsAgainAndSplashFollowsItsSetting) {
     ASSERT_TRUE(store().writeString(kKey, "FirstRun", "1"));
     ASSERT_TRUE(store().writeString(kKey, "SplashScreen", "0"));
