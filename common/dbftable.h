@@ -57,4 +57,64 @@ private:
     std::string record_;
 };
 
+// ---- whole tables in memory: reading, deletion marks, pack ----
+
+// A table as a file holds it: the header bytes as they stand (so fields and
+// flags of other writers come back unchanged), the fields read from them, and
+// the records, each with its deletion flag ('*' deleted, ' ' in use).
+class Table {
+public:
+    Table() = default;
+    // A new table with FIELDS and no records.
+    explicit Table(std::vector<Field> fields);
+
+    // Reads a table from SIZE bytes at DATA. The header must hold its field
+    // descriptors ended by 0x0D within its stated length, and the record
+    // length must be the flag byte plus the fields. Records are read up to
+    // the count in the header, as far as the data holds whole records; what
+    // follows (the end mark) is ignored. False with a reason in WHY when the
+    // bytes are no table; the table is left empty then.
+    bool parse(const uint8_t* data, size_t size, std::string* why = nullptr);
+    // The whole file: header (with the record count and DATE), records, 0x1A;
+    // empty for a table that was never made or read.
+    std::vector<uint8_t> bytes(Date date) const;
+
+    // Reads PATH. False with error(): the system code, or EBADMSG when the
+    // file is no table (why() tells more).
+    bool load(const std::string& path);
+    // Replaces PATH by the table (temporary file and rename), dated DATE, so
+    // a failed write leaves the old file. False with error().
+    bool save(const std::string& path, Date date = today());
+    int error() const { return error_; }
+    const std::string& why() const { return why_; }
+
+    const std::vector<Field>& fields() const { return fields_; }
+    // The index of the field NAME (case-insensitive), -1 when there is none.
+    int fieldIndex(std::string_view name) const;
+
+    // Records, deleted ones included.
+    size_t recordCount() const { return records_.size(); }
+    bool deleted(size_t record) const;
+    void setDeleted(size_t record, bool deleted = true);
+    // The bytes of a field as stored, and the same without leading and
+    // trailing blanks.
+    std::string_view raw(size_t record, size_t field) const;
+    std::string_view text(size_t record, size_t field) const;
+
+    // Appends a record in use: VALUES in field order (putField), missing ones
+    // blank.
+    void append(const std::vector<std::string>& values);
+    // Removes the records marked deleted; returns how many went.
+    size_t pack();
+
+private:
+    std::vector<uint8_t> header_;   // header and descriptors as read (or made)
+    std::vector<Field> fields_;
+    std::vector<size_t> offsets_;   // of each field in a record
+    size_t recordLength_ = 1;
+    std::vector<std::string> records_;
+    int error_ = 0;
+    std::string why_;
+};
+
 }  // namespace krv::dbf

@@ -2,7 +2,10 @@
 // 104-byte settings value "Colors"), each a Windows colour value 0x00BBGGRR.
 #pragma once
 #include <QColor>
+#include <array>
 #include <cstdint>
+
+namespace krv { class Settings; }
 
 using TColor = int32_t;
 
@@ -60,3 +63,25 @@ inline constexpr ColorSet DefaultColorSet = {
 inline QColor ToQColor(TColor c) {
     return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
+
+// The colour value of a Qt colour (alpha ignored).
+inline TColor FromQColor(const QColor& c) {
+    return TColor(c.red() | c.green() << 8 | c.blue() << 16);
+}
+
+// One colour of the set: its member, the name of its label in the
+// preferences and the label's caption. In slot order.
+struct ColorSlot {
+    TColor ColorSet::*member;
+    const char* label;
+    const char* caption;
+};
+extern const std::array<ColorSlot, 26> ColorSlots;
+
+// The settings value "Colors" into OUT. False when it is missing or is not a
+// binary value of 104 bytes; OUT is left alone then.
+bool ReadColorSet(krv::Settings& settings, ColorSet& out);
+// "Colors", or the default set when it is missing or unreadable.
+ColorSet ReadColorsOrDefault(krv::Settings& settings);
+// Writes SET as "Colors"; false when the settings file could not be written.
+bool WriteColorSet(krv::Settings& settings, const ColorSet& set);

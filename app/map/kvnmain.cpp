@@ -2,7 +2,9 @@
 
 #include "drawmap.h"
 #include "maptoggles.h"
+#include "tfrmpref.h"
 
+#include "plan/tfrmplandialog.h"
 #include "aircraft/tfrmaircraft.h"
 #include "scanner/dbexport.h"
 #include "scanner/magvardb.h"
@@ -387,6 +389,7 @@ void TfrmKvnMain::connectCommands() {
     on(mnuFileExit, [this] { mnuFileExitClick(); });
     on(mnuViewSaveOptions, [this] { mnuViewSaveOptionsClick(); });
     for (QAction* a : {mnuPlanAircraft, btnAircraft}) on(a, [this] { mnuPlanAircraftClick(); });
+    for (QAction* a : {mnuOptPref, btnPref}) on(a, [this] { mnuOptPrefClick(); });
     connect(mnuViewStatusBar, &QAction::triggered, this, [this](bool shown) { StatusBar->setVisible(shown); });
 
     // The view toggles: the menu item and the tool bar button of each flip
@@ -498,13 +501,9 @@ void TfrmKvnMain::FormDestroy() {
 }
 
 void TfrmKvnMain::readColors() {
-    const auto bytes = krv::Settings::Instance().readBinary(krv::SettingsKey, "Colors");
-    if (bytes && bytes->size() == sizeof(ColorSet)) {
-        std::memcpy(&Scene.colors, bytes->data(), sizeof(ColorSet));
-        return;
-    }
+    if (ReadColorSet(krv::Settings::Instance(), Scene.colors)) return;
     Scene.colors = DefaultColorSet;
-    krv::Settings::Instance().writeBinary(krv::SettingsKey, "Colors", &Scene.colors, sizeof(ColorSet));
+    WriteColorSet(krv::Settings::Instance(), Scene.colors);
 }
 
 void TfrmKvnMain::loadToolBars() {
@@ -725,6 +724,22 @@ void TfrmKvnMain::mnuViewSaveOptionsClick() {
 void TfrmKvnMain::mnuPlanAircraftClick() { ExecAircraftDialog(this, qs(SystemPath)); }
 
 void TfrmKvnMain::mnuFileExitClick() { close(); }
+
+void TfrmKvnMain::mnuOptPrefClick() {
+    // The map takes the colours (and the folders) the dialog wrote, after
+    // each Apply and when it closes, whichever button closed it.
+    auto takeSettings = [this] {
+        Scene.colors = ReadColorsOrDefault(krv::Settings::Instance());
+        FsPath = folderSetting("FsPath");
+        PlanPath = folderSetting("PlanPath");
+        PluginsPath = folderSetting("PluginsPath");
+        RepaintMap();
+    };
+    TfrmPref dlg(this);
+    connect(&dlg, &TfrmPref::SettingsWritten, this, takeSettings);
+    RunPlanDialog(dlg);
+    takeSettings();
+}
 
 void TfrmKvnMain::closeEvent(QCloseEvent* event) {
     // Closing is always allowed; full screen is left first.

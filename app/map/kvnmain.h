@@ -128,6 +128,7 @@ public:
     // two rows and rebuilt afterwards once that window exists.
     void mnuPlanAircraftClick();
     void mnuFileExitClick();
+    void mnuOptPrefClick();  // "&Preferences"
     bool IsManualAltitude() const;  // "AltitudeMode" 2
     bool IsManualSpeed() const;     // "SpeedMode" on
 
