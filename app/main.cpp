@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(ProductName);
     QApplication::setApplicationVersion(ProductVersion);
     if (ActivatePreviousInstance(kMainWindowClass)) return 0;
+    QuitOnTerminationSignals();
     PrepareLaunch();
     TfrmKvnMain window;
     window.show();

@@ -57,3 +57,8 @@ struct LaunchResult {
 // Steps 2 to 4 of a launch: CheckFirstRun, InstallDefaults when needed, and
 // the splash window when the settings ask for it.
 LaunchResult PrepareLaunch(const LaunchOptions& options = {});
+
+// Makes SIGTERM, SIGINT and SIGHUP (a logout, a kill) close every window and
+// end the message loop, as "E&xit" would, so that the windows save what they
+// keep at their end. Call once, after the application object exists.
+void QuitOnTerminationSignals();

@@ -10,7 +10,11 @@
 
 #include "profile.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QWidget>
+
+#include <csignal>
 
 namespace {
 
@@ -109,6 +113,18 @@ TEST_F(Startup, DamagedSettingsFileStartsWithDefaultsAndKeepsTheDamage) {
     const std::string bad = readText((settingsDir() / "registry.reg.bad").string());
     EXPECT_NE(bad.find("this is no registry text"), std::string::npos);
     EXPECT_NE(bad.find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quillon"), std::string::npos);
+}
+
+TEST_F(Startup, TerminationSignalClosesTheWindows) {
+    QuitOnTerminationSignals();
+    QWidget window;
+    window.show();
+    ASSERT_TRUE(window.isVisible());
+    std::raise(SIGTERM);
+    QElapsedTimer t;
+    t.start();
+    while (window.isVisible() && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(window.isVisible());
 }
 
 // ---- simulators ----
