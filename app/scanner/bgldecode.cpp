@@ -73,6 +73,7 @@ int32_t TBglScanObject::ScanFile() {
     lastError_ = 0;
     fileSize_ = 0;
     if (FileToRead.empty()) throw EBglScanError("FileRead property is not assigned");
+    hostFor_.clear();  // the file is looked up afresh
 
     struct stat st;
     if (::stat(HostFileToRead().c_str(), &st) != 0) {

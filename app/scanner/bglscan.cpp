@@ -106,7 +106,14 @@ void TBglScanObject::ReportDamage(const std::string& section) {
                        FileToRead);
 }
 
-std::string TBglScanObject::HostFileToRead() const { return HostPath(FileToRead); }
+const std::string& TBglScanObject::HostFileToRead() const {
+    // Worked out once per file: each open of a scenery file needs it several times.
+    if (hostFor_ != FileToRead || hostPath_.empty()) {
+        hostPath_ = HostPath(FileToRead);
+        hostFor_ = FileToRead;
+    }
+    return hostPath_;
+}
 
 std::string TBglScanObject::systemFolder() const {
     return SystemFolder.empty() ? ::SystemFolder() : SystemFolder;
@@ -128,6 +135,8 @@ void TBglScanObject::ResetScanState() {
     readWhole_ = false;
     fd_ = -1;
     mappingName_.clear();
+    hostFor_.clear();
+    hostPath_.clear();
 }
 
 // ---- duplicate lists ------------------------------------------------------------

@@ -182,8 +182,8 @@ protected:
     // Reports a structure of SECTION that leads past the end of the contents.
     void ReportDamage(const std::string& section);
     void SetLastError(uint32_t code) { lastError_ = code; }
-    // The host path of FileToRead.
-    std::string HostFileToRead() const;
+    // The host path of FileToRead (worked out once until ResetScanState).
+    const std::string& HostFileToRead() const;
 
 private:
     int32_t readWhole(const std::string& failText);
@@ -214,6 +214,7 @@ private:
     NavaidKeyList vorList_, ndbList_;
     RunwayKeyList runwayList_;
 
+    mutable std::string hostFor_, hostPath_;  // FileToRead and its host path
     std::unique_ptr<krv::BufferedFile> out_;
     std::string outputFileName_;
 };

@@ -9,10 +9,12 @@
 // compared only with the keys of the same discriminator in its own cell and
 // the eight around it, which hold every key that can match. A build over
 // many files thus stays linear in the number of navaids.
+//
+// The cells live in one open-addressing table; the keys of a cell are chained
+// through their positions in the list.
 #pragma once
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 template <class Key> class DuplicateList {
@@ -25,25 +27,37 @@ public:
         uint64_t disc;
         if (!key.Discriminator(disc)) {  // matches nothing (NaN frequency)
             keys_.push_back(key);
+            next_.push_back(kNone);
             return false;
         }
         const int64_t cLat = cellOf(key.Lat, kLatSpan), cLon = cellOf(key.Lon, kLonSpan);
-        for (int64_t dLat = -1; dLat <= 1; ++dLat) {
-            for (int64_t dLon = -1; dLon <= 1; ++dLon) {
-                const auto it = cells_.find(Cell{cLat + dLat, cLon + dLon, disc});
-                if (it == cells_.end()) continue;
-                for (uint32_t i : it->second)
-                    if (keys_[i].Matches(key)) return true;
+        if (!slots_.empty()) {
+            for (int64_t dLat = -1; dLat <= 1; ++dLat) {
+                for (int64_t dLon = -1; dLon <= 1; ++dLon) {
+                    const Slot& slot = slots_[find(Cell{cLat + dLat, cLon + dLon, disc})];
+                    if (!slot.used) continue;
+                    for (uint32_t i = slot.head; i != kNone; i = next_[i])
+                        if (keys_[i].Matches(key)) return true;
+                }
             }
         }
-        cells_[Cell{cLat, cLon, disc}].push_back(uint32_t(keys_.size()));
+        if ((cells_ + 1) * 2 > slots_.size()) grow();
+        Slot& slot = slots_[find(Cell{cLat, cLon, disc})];
+        if (!slot.used) {
+            slot = Slot{Cell{cLat, cLon, disc}, kNone, true};
+            ++cells_;
+        }
+        next_.push_back(slot.head);
+        slot.head = uint32_t(keys_.size());
         keys_.push_back(key);
         return false;
     }
 
     void clear() {
         keys_.clear();
-        cells_.clear();
+        next_.clear();
+        slots_.clear();
+        cells_ = 0;
     }
     size_t size() const { return keys_.size(); }
     bool empty() const { return keys_.empty(); }
@@ -51,23 +65,44 @@ public:
     const std::vector<Key>& keys() const { return keys_; }
 
 private:
+    static constexpr uint32_t kNone = 0xFFFFFFFFu;
+
     struct Cell {
         int64_t lat, lon;
         uint64_t disc;
         bool operator==(const Cell&) const = default;
     };
-    struct CellHash {
-        size_t operator()(const Cell& c) const {
-            uint64_t h = uint64_t(c.lat) * 0x9E3779B97F4A7C15ull;
-            h ^= uint64_t(c.lon) + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
-            h ^= c.disc + 0x94D049BB133111EBull + (h << 6) + (h >> 2);
-            return size_t(h ^ (h >> 31));
-        }
+    struct Slot {
+        Cell cell{};
+        uint32_t head = kNone;  // the newest key of the cell
+        bool used = false;
     };
+
+    static uint64_t hash(const Cell& c) {
+        uint64_t h = uint64_t(c.lat) * 0x9E3779B97F4A7C15ull ^ uint64_t(c.lon) * 0xC2B2AE3D27D4EB4Full ^
+                     c.disc * 0x165667B19E3779F9ull;
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ull;
+        return h ^ (h >> 32);
+    }
+    // The slot of CELL, or the free slot where it would go.
+    size_t find(const Cell& c) const {
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = size_t(hash(c)) & mask;; i = (i + 1) & mask)
+            if (!slots_[i].used || slots_[i].cell == c) return i;
+    }
+    void grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+        for (const Slot& s : old)
+            if (s.used) slots_[find(s.cell)] = s;
+    }
 
     // Floor division: keys closer than SPAN lie in the same or neighbouring cells.
     static int64_t cellOf(int64_t v, int64_t span) { return v >= 0 ? v / span : -((-v + span - 1) / span); }
 
     std::vector<Key> keys_;
-    std::unordered_map<Cell, std::vector<uint32_t>, CellHash> cells_;
+    std::vector<uint32_t> next_;  // the key stored before in the same cell
+    std::vector<Slot> slots_;     // a power of two, at most half used
+    size_t cells_ = 0;
 };

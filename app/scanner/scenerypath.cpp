@@ -31,9 +31,15 @@ bool FolderWalk::list(const std::string& text, std::vector<std::string>& folders
     while (const dirent* e = ::readdir(dir)) {
         const std::string name = e->d_name;
         if (name == "." || name == "..") continue;
-        struct stat es;
-        if (::stat((host + "/" + name).c_str(), &es) != 0) continue;
-        if (S_ISDIR(es.st_mode))
+        // The entry's type comes with the listing on most file systems; links
+        // and unknown types are looked at.
+        bool folder = e->d_type == DT_DIR;
+        if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+            struct stat es;
+            if (::stat((host + "/" + name).c_str(), &es) != 0) continue;
+            folder = S_ISDIR(es.st_mode);
+        }
+        if (folder)
             folders.push_back(name);
         else if (IsBglName(name))
             bglFiles.push_back(name);

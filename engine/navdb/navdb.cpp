@@ -3,12 +3,12 @@
 #include "navengine.h"
 #include "navdb/navdb_internal.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <sys/mman.h>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -116,54 +116,89 @@ int compareText(const char* a, const char* b, size_t width) {
 // DuplicateAirport: positions less than 0.2 degree apart in latitude and in
 // longitude lie in the same or neighbouring cells (x4 is exact in binary
 // floating point), so a test looks at nine cells instead of the whole array
-// and finds exactly what the walk through the array finds. Rebuilt when the
-// records may have changed; appended records are added. Records too far out
-// for a cell number (not finite, or beyond a million degrees) are kept aside
-// and always compared.
+// and finds exactly what the walk through the array finds. The airports are
+// kept by latitude row, each row ordered by longitude cell (a row's three
+// cells are one range); airports appended since are kept aside until there
+// are enough of them to sort in. Rebuilt when records may have changed.
+// Airports off the map (beyond 90 or 180 degrees, or not finite) are kept
+// aside too and always compared.
 class AirportCells {
 public:
     template <class Visit> bool any(double lat, double lon, Visit visit) {
         refresh();
         for (int i : outside_)
             if (visit(i)) return true;
-        if (!(std::fabs(lat) < kLimit + 1 && std::fabs(lon) < kLimit + 1)) return false;
-        const int64_t la = cell(lat), lo = cell(lon);
-        for (int64_t dla = -1; dla <= 1; ++dla) {
-            for (int64_t dlo = -1; dlo <= 1; ++dlo) {
-                const auto it = cells_.find(key(la + dla, lo + dlo));
-                if (it == cells_.end()) continue;
-                for (int i : it->second)
-                    if (visit(i)) return true;
-            }
+        for (size_t k = sorted_; k < entries_.size(); ++k)
+            if (visit(entries_[k].index)) return true;
+        if (!(std::fabs(lat) <= 91 && std::fabs(lon) <= 181)) return false;  // no airport of the rows is near
+        const int la = cell(lat), lo = cell(lon);
+        for (int row = la - 1; row <= la + 1; ++row) {
+            if (row < -kRows || row > kRows) continue;
+            const auto first = rows_.begin() + rowStart_[size_t(row + kRows)];
+            const auto last = rows_.begin() + rowStart_[size_t(row + kRows) + 1];
+            auto it = std::lower_bound(first, last, lo - 1, [](const Entry& e, int v) { return e.lon < v; });
+            for (; it != last && it->lon <= lo + 1; ++it)
+                if (visit(it->index)) return true;
         }
         return false;
     }
 
 private:
-    static constexpr double kLimit = 1e6;
-    static int64_t cell(double degrees) { return int64_t(std::floor(degrees * 4)); }
-    static int64_t key(int64_t la, int64_t lo) { return la * 100000000 + lo; }
+    struct Entry {
+        int lat, lon;  // cells
+        int index;
+    };
+    static constexpr int kRows = 361;  // latitude cells -361..361
+    static constexpr size_t kRecentLimit = 64;
+    // floor(DEGREES x 4) for |DEGREES| up to 181.
+    static int cell(double degrees) {
+        const double x = degrees * 4;
+        const int t = int(x);
+        return double(t) > x ? t - 1 : t;
+    }
 
     void refresh() {
         if (generation_ != g_generation || count_ > g_main.count) {
-            cells_.clear();
+            entries_.clear();
             outside_.clear();
+            rows_.clear();
+            rowStart_.assign(rowStart_.size(), 0);
+            sorted_ = 0;
             count_ = 0;
             generation_ = g_generation;
         }
         for (; count_ < g_main.count; ++count_) {
             const BglItem& r = g_main.items[count_];
             if (r.Type != NAV_APT) continue;
-            if (std::fabs(r.Lat) < kLimit && std::fabs(r.Lon) < kLimit)
-                cells_[key(cell(r.Lat), cell(r.Lon))].push_back(count_);
+            if (std::fabs(r.Lat) <= 90 && std::fabs(r.Lon) <= 180)
+                entries_.push_back({cell(r.Lat), cell(r.Lon), count_});
             else
                 outside_.push_back(count_);
         }
+        const size_t recent = entries_.size() - sorted_;
+        if (recent > kRecentLimit && recent * 16 > sorted_) sortIn();
+    }
+
+    // Every entry into its row (a counting sort), each row by longitude.
+    void sortIn() {
+        rowStart_.assign(2 * kRows + 2, 0);
+        for (const Entry& e : entries_) ++rowStart_[size_t(e.lat + kRows) + 1];
+        for (size_t r = 1; r < rowStart_.size(); ++r) rowStart_[r] += rowStart_[r - 1];
+        rows_.resize(entries_.size());
+        std::vector<uint32_t> next(rowStart_.begin(), rowStart_.end() - 1);
+        for (const Entry& e : entries_) rows_[next[size_t(e.lat + kRows)]++] = e;
+        for (size_t r = 0; r + 1 < rowStart_.size(); ++r)
+            std::sort(rows_.begin() + rowStart_[r], rows_.begin() + rowStart_[r + 1],
+                      [](const Entry& a, const Entry& b) { return a.lon < b.lon; });
+        sorted_ = entries_.size();
     }
 
     unsigned generation_ = 0;
     int count_ = 0;
-    std::unordered_map<int64_t, std::vector<int>> cells_;
+    std::vector<Entry> entries_;   // every airport on the map; from sorted_ on not in the rows yet
+    size_t sorted_ = 0;
+    std::vector<Entry> rows_;      // the first sorted_ entries by row and longitude
+    std::vector<uint32_t> rowStart_ = std::vector<uint32_t>(2 * kRows + 2, 0);
     std::vector<int> outside_;
 };
 

@@ -38,7 +38,7 @@ protected:
         setKey(kFs2002Key, "EXE path", "C:\\FS2002");
         build.Simulator = BuildSimulator::Fs2002;
         for (std::string name : {"A", "B", "C", "D"}) {
-            onDriveC("FS2002/Scenery/Area" + name + "/scenery/" + name + ".bgl", ndbFile(name));
+            drive.put("FS2002/Scenery/Area" + name + "/scenery/" + name + ".bgl", ndbFile(name));
             addArea("Area " + name, "C:\\FS2002\\Scenery\\Area" + name + "\\scenery\\*.bgl");
         }
     }
@@ -105,8 +105,8 @@ TEST_F(BuildTest, AreasAreWalkedFromTheLast) {
 TEST_F(BuildTest, FileReachedFromTwoAreasIsScannedOnce) {
     setKey(kFs2002Key, "EXE path", "C:\\FS2002");
     build.Simulator = BuildSimulator::Fs2002;
-    onDriveC("FS2002/Scenery/top.bgl", ndbFile("TOP"));
-    onDriveC("FS2002/Scenery/World/Scenery/w.bgl", ndbFile("W"));
+    drive.put("FS2002/Scenery/top.bgl", ndbFile("TOP"));
+    drive.put("FS2002/Scenery/World/Scenery/w.bgl", ndbFile("W"));
     addArea("Everything", "C:\\FS2002\\Scenery\\*.bgl");             // walks into World too
     addArea("World", "C:\\FS2002\\SCENERY\\World\\Scenery\\*.bgl");  // another spelling
     ASSERT_TRUE(build.Run(output()).written());
@@ -137,9 +137,9 @@ TEST_F(BuildTest, AbortStopsBeforeTheNextArea) {
 TEST_F(BuildTest, ScannerReportsBecomeThreeLinesEach) {
     setKey(kFs2002Key, "EXE path", "C:\\FS2002");
     build.Simulator = BuildSimulator::Fs2002;
-    onDriveC("FS2002/Scenery/Bad/empty1.bgl", Bytes());
-    onDriveC("FS2002/Scenery/Bad/empty2.bgl", Bytes());
-    onDriveC("FS2002/Scenery/Bad/good.bgl", ndbFile("GOOD"));
+    drive.put("FS2002/Scenery/Bad/empty1.bgl", Bytes());
+    drive.put("FS2002/Scenery/Bad/empty2.bgl", Bytes());
+    drive.put("FS2002/Scenery/Bad/good.bgl", ndbFile("GOOD"));
     addArea("Bad", "C:\\FS2002\\Scenery\\Bad\\*.bgl");
     ASSERT_EQ(build.Run(output()).outcome, TDatabaseBuild::Outcome::Built);
     EXPECT_EQ(fileIdents(output()), (std::vector<std::string>{"GOOD"}));
@@ -202,7 +202,7 @@ TEST_F(BuildTest, MissingSimulatorWritesNothing) {
 
 TEST_F(BuildTest, FailedWriteLeavesTheOldFile) {
     fourAreas();
-    onDriveC("FS2002/Scenery/AreaA/scenery/empty.bgl", Bytes());
+    drive.put("FS2002/Scenery/AreaA/scenery/empty.bgl", Bytes());
     writeText(output(), "the database of yesterday");
     TDatabaseBuild::Result result;
     {
@@ -247,9 +247,9 @@ TEST_F(BuildTest, Fs98AreaGivesEveryFileOfItsFolder) {
     r.number = 0xC9;  // 9C
     r.surface = 1;
     b.fs98Runways = {r};
-    onDriveC("FS98/Scenery/Area1/a.bgl", b.build());
-    onDriveC("FS98/Scenery/Area1/readme.txt", std::string(300, 'x'));
-    onDriveC("FS98/Scenery/Area1/Sub/b.bgl", ndbFile("SUB"));
+    drive.put("FS98/Scenery/Area1/a.bgl", b.build());
+    drive.put("FS98/Scenery/Area1/readme.txt", std::string(300, 'x'));
+    drive.put("FS98/Scenery/Area1/Sub/b.bgl", ndbFile("SUB"));
     build.Simulator = BuildSimulator::Fs98;
     addArea("Area 1", "C:\\FS98\\Scenery\\Area1\\*.bgl");
     ASSERT_EQ(build.Run(output()).outcome, TDatabaseBuild::Outcome::Built);
@@ -259,7 +259,7 @@ TEST_F(BuildTest, Fs98AreaGivesEveryFileOfItsFolder) {
 }
 
 TEST_F(BuildTest, NotAVisFileGivesNoAreasAndAHeaderOnlyFile) {
-    const std::string vis = onDriveC("FS98/not.vis", std::string(100, 'z'));
+    const std::string vis = drive.put("FS98/not.vis", std::string(100, 'z'));
     build.Simulator = BuildSimulator::Fs98;
     ReadBuildAreas(BuildSimulator::Fs98, vis, build.Areas);
     EXPECT_TRUE(build.Areas.AreaPaths.empty());

@@ -1,5 +1,5 @@
-// A simulator installation of our own for the build tests: a Wine prefix
-// whose drive C: holds the simulator folder and its scenery, simulator keys
+// A simulator installation of our own for the build tests: a Wine drive C:
+// that holds the simulator folder and its scenery, simulator keys
 // in the test's settings, and a program folder whose "system" folder takes
 // "MAGVAR.DB".
 #pragma once
@@ -8,6 +8,7 @@
 #include "settings.h"
 #include "shell/programpaths.h"
 #include "testsupport.h"
+#include "winedrive.h"
 
 #include <gtest/gtest.h>
 
@@ -50,14 +51,11 @@ inline std::vector<std::string> fileIdents(const std::string& path) {
 
 class Installation : public ::testing::Test {
 protected:
-    TempDir prefix;
+    WineDrive drive;
+    const fs::path& driveC = drive.root();
     TempDir program;
-    fs::path driveC;
 
     void SetUp() override {
-        setenv("WINEPREFIX", prefix.path().c_str(), 1);
-        driveC = prefix.path() / "drive_c";
-        fs::create_directories(driveC);
         fs::create_directories(program.path() / "system");
         fs::create_directories(program.path() / "Database");
         SetProgramFolder(program.path().string());
@@ -69,23 +67,10 @@ protected:
         SetDuplicateMode(0);
         ClearMvItems();
     }
-    void TearDown() override {
-        SetProgramFolder("");
-        unsetenv("WINEPREFIX");
-    }
+    void TearDown() override { SetProgramFolder(""); }
 
     void setKey(const char* key, const char* name, const std::string& value) {
         ASSERT_TRUE(krv::Settings::Instance().writeString(key, name, value));
-    }
-    // A file below drive C:, its folders made; RELATIVE uses "/".
-    std::string onDriveC(const std::string& relative, const Bytes& bytes) {
-        const fs::path p = driveC / relative;
-        fs::create_directories(p.parent_path());
-        writeFile(p.string(), bytes);
-        return p.string();
-    }
-    std::string onDriveC(const std::string& relative, const std::string& text) {
-        return onDriveC(relative, Bytes(text.begin(), text.end()));
     }
     std::string output(const std::string& name = "new.kvd") const { return (program.path() / "Database" / name).string(); }
 };

@@ -73,10 +73,10 @@ protected:
         std::vector<CfgArea> areas;
         int n = 1;
         for (std::string name : {"A", "B", "C", "D"}) {
-            onDriveC("FS2002/Scenery/Area" + name + "/scenery/" + name + ".bgl", ndbFile(name));
+            drive.put("FS2002/Scenery/Area" + name + "/scenery/" + name + ".bgl", ndbFile(name));
             areas.push_back({"Area.00" + std::to_string(n++), "Area " + name, "Scenery\\Area" + name, ""});
         }
-        onDriveC("FS2002/scenery.cfg", sceneryCfg(areas));
+        drive.put("FS2002/scenery.cfg", sceneryCfg(areas));
     }
 
     // A wizard for FS2002 on its last page with every area checked.
@@ -154,7 +154,7 @@ TEST_F(WizardTest, PagesButtonsAndAreas) {
 
     // Back to the first page: the areas are read again on the next pass,
     // from the library now in the edit.
-    onDriveC("FS2002/other.cfg", sceneryCfg({{"Area.001", "Only", "Scenery\\AreaA", ""}}));
+    drive.put("FS2002/other.cfg", sceneryCfg({{"Area.001", "Only", "Scenery\\AreaA", ""}}));
     for (int i = 0; i < 3; ++i) click(&w, "btnPrev");
     expectPage(0, "Step 1");
     click(&w, "btnNext");
@@ -167,7 +167,7 @@ TEST_F(WizardTest, PagesButtonsAndAreas) {
 TEST_F(WizardTest, TypingAnotherLibraryReadsItsAreas) {
     fs2002();
     setKey(kFs2000Key, "path", "C:\\FS2002");
-    onDriveC("FS2002/other.cfg", sceneryCfg({{"Area.001", "Only", "Scenery\\AreaA", ""}}));
+    drive.put("FS2002/other.cfg", sceneryCfg({{"Area.001", "Only", "Scenery\\AreaA", ""}}));
     TfrmNewDatabase w;
     w.setSimType(0);  // FS2000 reads its areas on reaching page 2
     click(&w, "btnNext");
@@ -180,10 +180,10 @@ TEST_F(WizardTest, TypingAnotherLibraryReadsItsAreas) {
 }
 
 TEST_F(WizardTest, Fs98AsksForTheVisFile) {
-    onDriveC("FS98/Scenery/Area1/BSTINFO", bstInfo("First area"));
-    const std::string vis = onDriveC("FS98/scenery.vis", visFile({{0, 0, "C:\\FS98\\Scenery\\World\\*.bgl", "World"}},
+    drive.put("FS98/Scenery/Area1/BSTINFO", bstInfo("First area"));
+    const std::string vis = drive.put("FS98/scenery.vis", visFile({{0, 0, "C:\\FS98\\Scenery\\World\\*.bgl", "World"}},
                                                                {{0, "C:\\FS98\\Scenery\\Area1\\", "C:\\FS98\\Scenery\\Area1\\"}}));
-    const std::string notVis = onDriveC("FS98/not.vis", std::string(64, 'q'));
+    const std::string notVis = drive.put("FS98/not.vis", std::string(64, 'q'));
     struct Case {
         std::string answer;  // empty: cancelled
         QStringList titles;
@@ -235,8 +235,8 @@ TEST_F(WizardTest, BrowseReadsTheAreasAtOnce) {
 
 TEST_F(WizardTest, FinishBuildsAndCloses) {
     fs2002();
-    onDriveC("FS2002/Scenery/AreaB/scenery/empty1.bgl", Bytes());
-    onDriveC("FS2002/Scenery/AreaB/scenery/empty2.bgl", Bytes());
+    drive.put("FS2002/Scenery/AreaB/scenery/empty1.bgl", Bytes());
+    drive.put("FS2002/Scenery/AreaB/scenery/empty2.bgl", Bytes());
     auto w = readyToBuild();
     std::vector<int> progress;
     QObject::connect(child<QProgressBar>(w.get(), "ProgressBar"), &QProgressBar::valueChanged,

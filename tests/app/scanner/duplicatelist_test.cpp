@@ -127,7 +127,9 @@ TEST(DuplicateIndex, AirportTestAnswersAsTheWalk) {
         EXPECT_LT(found, queries);
     };
     compare(3000);
-    // Appended records are seen; changed and removed ones too.
+    // Appended records are seen (a few, and many); changed and removed ones too.
+    for (int i = 0; i < 10; ++i) add(NAV_APT);
+    compare(1000);
     for (int i = 0; i < 500; ++i) add(NAV_APT);
     compare(1000);
     BglItem moved;
@@ -138,6 +140,27 @@ TEST(DuplicateIndex, AirportTestAnswersAsTheWalk) {
         SetBglItem(&moved, i);
     }
     compare(1000);
+    // The edges of the map, from inside and from beyond.
+    const double edges[][2] = {{90, 180}, {-90, -180}, {90, -180}, {-89.9, 179.9}, {0, 180}};
+    for (int i = 0; i < 5; ++i) {
+        GetBglItem(&moved, i);
+        moved.Type = NAV_APT;
+        moved.Lat = edges[i][0];
+        moved.Lon = edges[i][1];
+        std::strcpy(moved.Name, "EDGE");
+        SetBglItem(&moved, i);
+    }
+    for (const auto& e : edges) {
+        for (double dLat : {-0.19, 0.0, 0.15, 0.25}) {
+            for (double dLon : {-0.19, 0.0, 0.15, 0.25}) {
+                const double qlat = e[0] + dLat, qlon = e[1] + dLon;
+                for (const char* name : {"x", "EDGE"})
+                    EXPECT_EQ(DuplicateAirport(name, qlat, qlon), plainDuplicateAirport(name, qlat, qlon))
+                        << qlat << " " << qlon;
+            }
+        }
+    }
+    EXPECT_EQ(DuplicateAirport("edge", 90.15, 180.1), 1);
     // Positions no cell can hold are compared all the same.
     BglItem far{};
     far.Type = NAV_APT;
@@ -154,4 +177,16 @@ TEST(DuplicateIndex, AirportTestAnswersAsTheWalk) {
     EXPECT_EQ(DuplicateAirport("FAR", 45.1, 100.1), 1);
     ClearBglArray();
     EXPECT_EQ(DuplicateAirport("FAR", 45.1, 100.1), 0);
+
+    // A new database in place of an indexed one: nothing of the old stays.
+    for (int i = 0; i < 200; ++i) add(NAV_APT);
+    compare(200);
+    std::vector<BglItem> old(3);
+    for (int i = 0; i < 3; ++i) GetBglItem(&old[size_t(i)], i);
+    ClearBglArray();
+    for (BglItem& b : old) {
+        b.Type = NAV_VOR;
+        AddBglItem(&b);
+    }
+    for (const BglItem& b : old) EXPECT_EQ(DuplicateAirport(b.Name, b.Lat, b.Lon), 0);
 }

@@ -6,6 +6,7 @@
 #include "scenerygen.h"
 #include "settings.h"
 #include "testsupport.h"
+#include "winedrive.h"
 
 #include <gtest/gtest.h>
 
@@ -22,30 +23,16 @@ constexpr const char* kFs98Old = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Games
 // A Wine prefix of our own (drive C: is its drive_c) and no simulator keys.
 class SceneryLibTest : public ::testing::Test {
 protected:
-    TempDir prefix;
-    fs::path driveC;
+    WineDrive drive;
+    const fs::path& driveC = drive.root();
 
     void SetUp() override {
-        setenv("WINEPREFIX", prefix.path().c_str(), 1);
-        driveC = prefix.path() / "drive_c";
-        fs::create_directories(driveC);
         auto& reg = krv::Settings::Instance();
         for (const char* key : {kFs2000, kFs98, kFs98Old}) reg.deleteKey(key);
     }
-    void TearDown() override { unsetenv("WINEPREFIX"); }
 
     void setValue(const char* key, const char* name, const std::string& value) {
         ASSERT_TRUE(krv::Settings::Instance().writeString(key, name, value));
-    }
-    // A file below drive C:, its folders made.
-    std::string onDriveC(const std::string& relative, const Bytes& bytes) {
-        const fs::path p = driveC / relative;
-        fs::create_directories(p.parent_path());
-        writeFile(p.string(), bytes);
-        return p.string();
-    }
-    std::string onDriveC(const std::string& relative, const std::string& text) {
-        return onDriveC(relative, Bytes(text.begin(), text.end()));
     }
 };
 
@@ -53,7 +40,7 @@ protected:
 
 TEST_F(SceneryLibTest, SceneryCfgAreas) {
     setValue(kFs2000, "CdPath", "D:\\");
-    onDriveC("FS2000/scenery.cfg",
+    drive.put("FS2000/scenery.cfg",
              sceneryCfg({
                  {"Area.001", "Abc Scenery", "scenedb\\abc", ""},
                  {"Area.002", "On the CD", "", "[FS2000CD]\\Scenery\\Xyz"},
@@ -87,9 +74,9 @@ TEST_F(SceneryLibTest, SceneryCfgAreas) {
 
 TEST_F(SceneryLibTest, VisFileAreas) {
     setValue(kFs98, "InstalledTo", "C:\\FS98");
-    onDriveC("Addon/Area1/BSTINFO", bstInfo("Addon area one"));
-    onDriveC("Addon/Area2/bstinfo", bstInfo("   "));  // blank title
-    const std::string vis = onDriveC(
+    drive.put("Addon/Area1/BSTINFO", bstInfo("Addon area one"));
+    drive.put("Addon/Area2/bstinfo", bstInfo("   "));  // blank title
+    const std::string vis = drive.put(
         "FS98/Scenery/WORLD.VIS",
         visFile({{7, 9, "=:\\=\\SCENERY\\WORLD", "World"}, {0, 1, "D:\\Other\\*.bgl", "Other"}},
                 {{3, "C:\\Addon\\Area1", "C:\\Addon\\Area1\\"},
@@ -121,8 +108,8 @@ TEST_F(SceneryLibTest, VisFileAreas) {
     // Not a VIS file, and a file too short for the header.
     Bytes notVis = visFile({{0, 0, "x", "y"}}, {});
     notVis[2] = 'X';
-    onDriveC("FS98/bad.vis", notVis);
-    onDriveC("FS98/short.vis", Bytes{0, 0, 'M', 'R'});
+    drive.put("FS98/bad.vis", notVis);
+    drive.put("FS98/short.vis", Bytes{0, 0, 'M', 'R'});
     EXPECT_EQ(engine.ReadVisFile("C:\\FS98\\bad.vis"), -2);
     EXPECT_TRUE(engine.Areas.empty());
     EXPECT_EQ(engine.ReadVisFile("C:\\FS98\\short.vis"), -2);
@@ -132,9 +119,9 @@ TEST_F(SceneryLibTest, VisFileAreas) {
 }
 
 TEST_F(SceneryLibTest, TextsWithoutNulEndAtTheEndOfTheFile) {
-    onDriveC("A/BSTINFO", bstInfo("Cut title", false));
-    onDriveC("B/BSTINFO", Bytes(20, 0));  // shorter than its title offset
-    onDriveC("t.vis", visFile({{0, 0, "C:\\Path", "Last title"}}, {}, 0, true));
+    drive.put("A/BSTINFO", bstInfo("Cut title", false));
+    drive.put("B/BSTINFO", Bytes(20, 0));  // shorter than its title offset
+    drive.put("t.vis", visFile({{0, 0, "C:\\Path", "Last title"}}, {}, 0, true));
     TVisFileScanEngine engine;
     EXPECT_EQ(engine.ReadBstInfoTitle("C:\\A\\"), "Cut title");
     EXPECT_EQ(engine.ReadBstInfoTitle("C:\\B\\"), "Missing BstInfo File: This directory might fail scan!");
@@ -146,7 +133,7 @@ TEST_F(SceneryLibTest, TextsWithoutNulEndAtTheEndOfTheFile) {
     Bytes cut = visFile({{0, 0, "C:\\Very\\Long\\Path", "T"}}, {});
     cut.resize(cut.size() - 8);
     put16(cut, 0, uint16_t(cut.size() + 100));  // the list claims more than the file has
-    onDriveC("cut.vis", cut);
+    drive.put("cut.vis", cut);
     ASSERT_EQ(engine.ReadVisFile("C:\\cut.vis"), 0);
     ASSERT_EQ(engine.Areas.size(), 1u);
     EXPECT_STREQ(engine.Areas[0].Path, "C:\\Very\\Long");
@@ -165,11 +152,11 @@ TEST_F(SceneryLibTest, ExpandFsPathWithEitherKey) {
 }
 
 TEST_F(SceneryLibTest, ScanDirectoryVisitsSubfoldersFirst) {
-    onDriveC("Area/TOP.BGL", Bytes(10, 1));
-    onDriveC("Area/readme.txt", "x");
-    onDriveC("Area/Sub/inner.bgl", Bytes(10, 1));
-    onDriveC("Area/Sub/Deeper/deep.Bgl", Bytes(10, 1));
-    onDriveC("Area/Another/a.bgl", Bytes(10, 1));
+    drive.put("Area/TOP.BGL", Bytes(10, 1));
+    drive.put("Area/readme.txt", "x");
+    drive.put("Area/Sub/inner.bgl", Bytes(10, 1));
+    drive.put("Area/Sub/Deeper/deep.Bgl", Bytes(10, 1));
+    drive.put("Area/Another/a.bgl", Bytes(10, 1));
     // A link back up the tree does not make the walk endless.
     fs::create_directory_symlink(driveC / "Area", driveC / "Area" / "Sub" / "loop");
     std::vector<std::string> files;
@@ -184,12 +171,12 @@ TEST_F(SceneryLibTest, ScanDirectoryVisitsSubfoldersFirst) {
 TEST_F(SceneryLibTest, FindBglFilesKeepsFilesWithTheExtendedHeader) {
     Bytes marked(128, 0);
     put32(marked, 0x76, 0x87654321);
-    onDriveC("FS2002/Scenery/World/scenery/a.bgl", marked);
-    onDriveC("FS2002/Scenery/WorldLC/x.bgl", marked);
-    onDriveC("FS2002/Scenery/Seasons/s.bgl", marked);
-    onDriveC("FS2002/Scenery/Short/short.bgl", Bytes(marked.begin(), marked.end() - 1));
-    onDriveC("FS2002/Scenery/Plain/plain.bgl", Bytes(300, 0));
-    onDriveC("FS2002/Scenery/B.BGL", marked);
+    drive.put("FS2002/Scenery/World/scenery/a.bgl", marked);
+    drive.put("FS2002/Scenery/WorldLC/x.bgl", marked);
+    drive.put("FS2002/Scenery/Seasons/s.bgl", marked);
+    drive.put("FS2002/Scenery/Short/short.bgl", Bytes(marked.begin(), marked.end() - 1));
+    drive.put("FS2002/Scenery/Plain/plain.bgl", Bytes(300, 0));
+    drive.put("FS2002/Scenery/B.BGL", marked);
     TBglScanObject scanner;
     std::vector<std::string> folders, list;
     scanner.OnBglFindEvent = [&](TBglScanObject*, const std::string& f) { folders.push_back(f); };

@@ -6,6 +6,7 @@
 #include "scenerygen.h"
 #include "settings.h"
 #include "testsupport.h"
+#include "winedrive.h"
 
 #include <gtest/gtest.h>
 
@@ -103,13 +104,11 @@ int16_t magVarAt(int lat, int lon) { return int16_t(lat * 3 - lon); }
 
 class KvnBuildDb : public ::testing::Test {
 protected:
-    TempDir prefix, program, work;
-    fs::path driveC;
+    WineDrive drive;
+    const fs::path& driveC = drive.root();
+    TempDir program, work;
 
     void SetUp() override {
-        setenv("WINEPREFIX", prefix.path().c_str(), 1);
-        driveC = prefix.path() / "drive_c";
-        fs::create_directories(driveC);
         krv::Settings::Instance().deleteKey(kFs2002Key);
         // A program folder of our own, so that "MAGVAR.DB" lands in its
         // system folder: kvn and its libraries linked from the build's.
@@ -121,17 +120,6 @@ protected:
             if (ec) fs::copy_file(e.path(), program.path() / name);
         }
         fs::create_directories(program.path() / "system");
-    }
-    void TearDown() override { unsetenv("WINEPREFIX"); }
-
-    std::string onDriveC(const std::string& relative, const Bytes& bytes) {
-        const fs::path p = driveC / relative;
-        fs::create_directories(p.parent_path());
-        writeFile(p.string(), bytes);
-        return p.string();
-    }
-    std::string onDriveC(const std::string& relative, const std::string& text) {
-        return onDriveC(relative, Bytes(text.begin(), text.end()));
     }
 
     // Runs kvn with ARGS; standard error goes to ERRFD when given, else it
@@ -192,7 +180,7 @@ protected:
         ndb.ident = "NDBA", ndb.name = "ALPHA";
         world.ndbs = {ndb};
         world.magVar = magVarAt;
-        onDriveC("FS2002/Scenery/World/world.bgl", world.build());
+        drive.put("FS2002/Scenery/World/world.bgl", world.build());
 
         // Area 4, Scenery\World\Sub: reached from area 1 too.
         SceneryBuilder sub;
@@ -200,7 +188,7 @@ protected:
         ndbFrequency(400, subNdb);
         subNdb.lat = rawLatitude(47.7), subNdb.lon = rawLongitude(-122.7), subNdb.ident = "SUBN", subNdb.name = "SUB";
         sub.ndbs = {subNdb};
-        onDriveC("FS2002/Scenery/World/Sub/sub.bgl", sub.build());
+        drive.put("FS2002/Scenery/World/Sub/sub.bgl", sub.build());
 
         // Area 3, scenedb\abc: its files lie in the scenery subfolder.
         SceneryBuilder markers;
@@ -208,7 +196,7 @@ protected:
         MarkerRecord mm{5, rawLatitude(47.35), rawLongitude(-122.25), 380, 12};
         MarkerRecord skipped{7, rawLatitude(1), rawLongitude(1), 0, 12};
         markers.markers = {om, skipped, mm};
-        onDriveC("FS2002/scenedb/abc/scenery/markers.bgl", markers.build());
+        drive.put("FS2002/scenedb/abc/scenery/markers.bgl", markers.build());
 
         // Area 2, Addon Scenery\Comp: a compressed file and a damaged one.
         SceneryBuilder comp;
@@ -226,16 +214,16 @@ protected:
         EXPECT_TRUE(writeCompressed((distDir() / "bglzip").string(),
                                     (driveC / "FS2002/Addon Scenery/Comp/comp.bgl").string(), comp.build()));
         Bytes broken{'K', 'B', 'Z', '1', 100, 0, 0, 0, 1, 2, 3, 4, 5, 6};
-        onDriveC("FS2002/Addon Scenery/Comp/broken.bgl", broken);
+        drive.put("FS2002/Addon Scenery/Comp/broken.bgl", broken);
 
         // Area 5, never chosen.
         SceneryBuilder unused;
         NdbRecord un = subNdb;
         un.ident = "UNUS";
         unused.ndbs = {un};
-        onDriveC("FS2002/Scenery/Unused/u.bgl", unused.build());
+        drive.put("FS2002/Scenery/Unused/u.bgl", unused.build());
 
-        onDriveC("FS2002/scenery.cfg", sceneryCfg({{"Area.001", "World", "Scenery\\World", ""},
+        drive.put("FS2002/scenery.cfg", sceneryCfg({{"Area.001", "World", "Scenery\\World", ""},
                                                     {"Area.002", "Addon", "Addon Scenery\\Comp", ""},
                                                     {"Area.003", "Scenedb", "scenedb\\abc", ""},
                                                     {"Area.004", "World sub", "Scenery\\World\\Sub", ""},
@@ -319,9 +307,9 @@ TEST_F(KvnBuildDb, DuplicatesAndLoadedAirports) {
         b.airportGroups = {{{double(rawLatitude(lat + 1)), double(rawLongitude(10)), 0, "FIELD " + ident}}};
         return b.build();
     };
-    onDriveC("FS2002/Scenery/A/a.bgl", ndbFile("NA", 50.0));
-    onDriveC("FS2002/Scenery/A/b.bgl", ndbFile("NB", 50.045));
-    onDriveC("FS2002/scenery.cfg", sceneryCfg({{"Area.001", "A", "Scenery\\A", ""}}));
+    drive.put("FS2002/Scenery/A/a.bgl", ndbFile("NA", 50.0));
+    drive.put("FS2002/Scenery/A/b.bgl", ndbFile("NB", 50.045));
+    drive.put("FS2002/scenery.cfg", sceneryCfg({{"Area.001", "A", "Scenery\\A", ""}}));
     Bytes db = cacheHeader();
     appendRecord(db, {4, rawLatitude(51.0), rawLongitude(10.0), 0, 0, "FIELD", "Field NA"});
     writeFile(work.file("loaded.kvd"), db);
@@ -352,9 +340,9 @@ TEST_F(KvnBuildDb, ProgressLinesOnATerminal) {
         ndbFrequency(300, n);
         n.lat = rawLatitude(20), n.lon = rawLongitude(20), n.ident = name;
         b.ndbs = {n};
-        onDriveC("FS2002/Scenery/" + name + "/x.bgl", b.build());
+        drive.put("FS2002/Scenery/" + name + "/x.bgl", b.build());
     }
-    onDriveC("FS2002/scenery.cfg", sceneryCfg({{"Area.001", "Area A", "Scenery\\A", ""},
+    drive.put("FS2002/scenery.cfg", sceneryCfg({{"Area.001", "Area A", "Scenery\\A", ""},
                                                 {"Area.002", "Area B", "Scenery\\B", ""},
                                                 {"Area.003", "Area C", "Scenery\\C", ""}}));
     int master = -1, slave = -1;
@@ -376,7 +364,7 @@ TEST_F(KvnBuildDb, ProgressLinesOnATerminal) {
 }
 
 TEST_F(KvnBuildDb, BadInputAndFailuresWriteNothing) {
-    onDriveC("FS2002/scenery.cfg", sceneryCfg({{"Area.001", "A", "Scenery\\A", ""}}));
+    drive.put("FS2002/scenery.cfg", sceneryCfg({{"Area.001", "A", "Scenery\\A", ""}}));
     const std::string cfg = (driveC / "FS2002/scenery.cfg").string();
     const std::string fsPath = (driveC / "FS2002").string();
     const std::string out = work.file("new.kvd");
