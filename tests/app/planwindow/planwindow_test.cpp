@@ -22,7 +22,9 @@
 #include <QStatusTipEvent>
 #include <QTableWidget>
 
+#include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 namespace {
 
@@ -554,6 +556,37 @@ TEST_F(PlanWindow, RoutedPlanFromTheDefaultDatabaseIsReadable) {
             EXPECT_LE(fm.horizontalAdvance(cell(r, c)), window->grdFlightPlan->columnWidth(c))
                 << "row " << r << " column " << c << ": " << cell(r, c).toStdString();
     ASSERT_TRUE(window->grab().save("planwindow_ksea_kpdx.png"));
+}
+
+}  // namespace
+
+namespace {
+
+// A plan that the command-line tool routed and saved opens in the window with
+// the same items, in the same order.
+TEST_F(PlanWindow, OpensThePlanFileTheCommandLineToolWrote) {
+    if (!std::filesystem::exists(KRV_DEFAULT_DB)) GTEST_SKIP() << "no default database at " << KRV_DEFAULT_DB;
+    const std::string pln = program.file("kvn.PLN"), csv = program.file("kvn.csv");
+    const std::string cmd = std::string(KRV_KVN) + " plan --db " + KRV_DEFAULT_DB +
+                            " KSEA KPDX --route --average 30 --csv --save " + pln + " >" + csv;
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    // The identifiers kvn printed, in order (third comma separated column).
+    std::vector<std::string> printed;
+    std::istringstream in(krvtest::readText(csv));
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        const size_t a = line.find("\",\""), b = line.find("\",\"", a + 3), c = line.find("\",\"", b + 3);
+        printed.push_back(line.substr(b + 3, c - b - 3));
+    }
+    ASSERT_GE(printed.size(), 3u);
+    window->SetPlanFolder(program.path().string());
+    window->show();
+    boxes.fileAnswers.push_back({QString::fromStdString(pln)});
+    window->btnOpen->trigger();
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(planIds(), printed);
+    EXPECT_EQ(window->grdFlightPlan->rowCount(), int(printed.size()));
 }
 
 }  // namespace
