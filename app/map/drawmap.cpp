@@ -29,10 +29,31 @@ void DrawMap::PaintBitmap() {
     }
 }
 
+void DrawMap::Invalidate() {
+    valid_ = false;
+    update();
+}
+
+void DrawMap::SetBand(std::vector<QPolygon> lines) {
+    if (lines.empty() && band_.empty()) return;
+    band_ = std::move(lines);
+    update();
+}
+
 void DrawMap::paintEvent(QPaintEvent*) {
-    PaintBitmap();
+    if (!valid_ || ScreenBitmap.size() != size()) {
+        PaintBitmap();
+        valid_ = true;
+    }
     QPainter screen(this);
     screen.drawImage(0, 0, ScreenBitmap);
+    if (!band_.empty()) {
+        screen.save();
+        screen.setCompositionMode(QPainter::RasterOp_NotDestination);
+        screen.setPen(QPen(Qt::black, 0));
+        for (const QPolygon& line : band_) screen.drawPolyline(line);
+        screen.restore();
+    }
     if (overlay) overlay(screen);
     emit Painted();
 }

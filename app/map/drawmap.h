@@ -2,10 +2,16 @@
 // into its off-screen image ScreenBitmap and copies that to the screen in one
 // step, so a paint never flickers. Mouse actions are passed on as signals;
 // the main window handles them (DrawMapMouseDown, ...).
+//
+// The picture is painted again after Invalidate() or a change of size; any
+// other screen update (an uncovered window, a new band) copies the picture
+// it has.
 #pragma once
 #include <QImage>
+#include <QPolygon>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 struct MapScene;
 
@@ -22,6 +28,14 @@ public:
     // showing it; the next screen update shows it. For commands that take the
     // picture (clipboard, metafile).
     void PaintBitmap();
+    // The map changed: paint it again at the next screen update.
+    void Invalidate();
+
+    // The measuring band: lines drawn over the picture in pen mode "not"
+    // (every pixel inverted), so the map under it shows again when it goes.
+    // Setting it updates the screen without painting the map again.
+    void SetBand(std::vector<QPolygon> lines);
+    const std::vector<QPolygon>& Band() const { return band_; }
 
     // Drawn straight onto the widget after each copy of ScreenBitmap (the
     // simulator aircraft symbol).
@@ -43,4 +57,6 @@ protected:
 
 private:
     MapScene& scene_;
+    bool valid_ = false;  // ScreenBitmap shows the current map
+    std::vector<QPolygon> band_;
 };

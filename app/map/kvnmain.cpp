@@ -4,6 +4,7 @@
 #include "maptoggles.h"
 #include "tfrmpref.h"
 
+#include "plan/tfmrfltplan.h"
 #include "plan/tfrmplandialog.h"
 #include "aircraft/tfrmaircraft.h"
 #include "scanner/dbexport.h"
@@ -422,6 +423,7 @@ void TfrmKvnMain::connectCommands() {
     connect(edtFontSize, &QSpinBox::valueChanged, this, [this] { setMapFontFromControls(); });
     for (QAction* a : {popStyleBold, popStyleItalic, popStyleUnderlined})
         connect(a, &QAction::toggled, this, [this] { setMapFontFromControls(); });
+    connectMapCommands();
 }
 
 // ---- start and end ----
@@ -455,6 +457,7 @@ void TfrmKvnMain::FormCreate() {
     mnuHelpTip->setVisible(fileExists(ProgramEntry(SystemPath, "TIPS.TXT")));
     LastCacheFile = SystemPath + "sysdefs.kvd";
     setMapFontFromControls();
+    createFlightPlanWindow();
 }
 
 void TfrmKvnMain::RegGetStr() {
@@ -467,7 +470,6 @@ void TfrmKvnMain::RegGetStr() {
         GridBtnEn(Grid1, btnGrid, Scene.toggles.ShowGrid);
     else
         GridBtnDis(Grid1, btnGrid);
-    Routing = LoadRoutingOptions();
 
     const int fontIndex = settings::ReadInt("FontIndex");
     if (fontIndex >= 0 && fontIndex < cmbFonts->count()) cmbFonts->setCurrentIndex(fontIndex);
@@ -497,7 +499,8 @@ void TfrmKvnMain::FormDestroy() {
     FreeBglArray();
     CloseCenterDatabase();
     PlanFree();
-    if (!SaveRoutingOptions(Routing)) qWarning("%s: the routing settings could not be written", ProductName);
+    if (FltPlan && !SaveRoutingOptions(FltPlan->Routing))
+        qWarning("%s: the routing settings could not be written", ProductName);
 }
 
 void TfrmKvnMain::readColors() {
@@ -597,6 +600,7 @@ bool TfrmKvnMain::eventFilter(QObject* watched, QEvent* event) {
 void TfrmKvnMain::FormActivate() {
     if (!activated_) {
         activated_ = true;
+        if (ShowTips && fileExists(ProgramEntry(SystemPath, "TIPS.TXT"))) showTips(false);
         LoadDefaultCacheFile();
     }
     RepaintMap();
@@ -626,6 +630,7 @@ void TfrmKvnMain::SetDefaultCacheFile() {
 void TfrmKvnMain::openDatabases(const std::vector<std::string>& files) {
     Scene.toggles.PlanShown = false;
     PlanClear();
+    if (FltPlan) FltPlan->WMRebuild();
     ClearBglArray();
     ClearSubArray(0);
     QStringList failed;
@@ -721,7 +726,10 @@ void TfrmKvnMain::mnuViewSaveOptionsClick() {
                      krv::Settings::Instance().lastError());
 }
 
-void TfrmKvnMain::mnuPlanAircraftClick() { ExecAircraftDialog(this, qs(SystemPath)); }
+void TfrmKvnMain::mnuPlanAircraftClick() {
+    ExecAircraftDialog(this, qs(SystemPath));
+    if (FltPlan) FltPlan->WMRebuild();
+}
 
 void TfrmKvnMain::mnuFileExitClick() { close(); }
 
@@ -743,7 +751,7 @@ void TfrmKvnMain::mnuOptPrefClick() {
 
 void TfrmKvnMain::closeEvent(QCloseEvent* event) {
     // Closing is always allowed; full screen is left first.
-    if (isFullScreen()) showNormal();
+    if (FullScreen) setFullScreen(false);
     event->accept();
 }
 
@@ -753,7 +761,7 @@ bool TfrmKvnMain::IsManualSpeed() const { return settings::ReadInt("SpeedMode") 
 
 // ---- the map ----
 
-void TfrmKvnMain::RepaintMap() { Map->update(); }
+void TfrmKvnMain::RepaintMap() { Map->Invalidate(); }
 
 void TfrmKvnMain::LocationBar() {
     const QString text = qs(Scene.view.LocationBarText());

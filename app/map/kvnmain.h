@@ -20,10 +20,14 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class DrawMap;
+class QPrinter;
+class TFormTips;
+class TfmrFltPlan;
 class QAction;
 class QFontComboBox;
 class QLabel;
@@ -59,8 +63,10 @@ public:
     // ---- settings read at start ----
     bool ShowTips = false;
     bool ReadRwy = false;
-    // Automatic routing: read at start, written back at exit.
-    RoutingOptions Routing;
+
+    // The flight plan window, created with the main window (its routing
+    // options are written back at exit).
+    TfmrFltPlan* FltPlan = nullptr;
 
     // ---- the map: view state, toggles, colour set, coastlines, font ----
     MapScene Scene;
@@ -142,8 +148,61 @@ public:
     // accepted and ignored.
     int64_t WndProc(const WindowMessage& message);
 
+    // ---- map interaction and the commands of the map (mapmouse.cpp,
+    // mapcommands.cpp, mapplan.cpp, mapexport.cpp) ----
+    int32_t MouseX = 0, MouseY = 0;  // last mouse position over the map
+    bool Measuring = false;          // Ctrl + right button held: the band
+    int32_t MeasureStartX = 0, MeasureStartY = 0, MeasureLastX = 0, MeasureLastY = 0;
+    bool FullScreen = false;
+    int32_t SavedLeft = 0, SavedTop = 0;  // window position before full screen
+    QString SearchText;
+
+    // The map's pop-up menu (right button).
+    QMenu *PopMap, *popAddToPlan, *popIpc;
+    QAction *PopAddFp, *popFpInsertbefore, *popZoomIn, *popZoomOut, *popZoomAll, *popCenteronclosestnavaid,
+        *popInsertFix, *popMagVar;
+
+    void DrawMapMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void DrawMapMouseMove(Qt::KeyboardModifiers shift, int x, int y);
+    void DrawMapMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    // The window's keys (arrows, plus and minus, N, Esc, Alt+Home, and the
+    // Ctrl keys of full screen); true when the key was used.
+    bool FormKeyDown(int key, Qt::KeyboardModifiers shift, const QString& text);
+    // Centres the map on LAT, LON: location bar and repaint.
+    void CenterAt(double lat, double lon);
+
+    void PopAddFpClick();              // "&Add as the last waypoint"
+    void popFpInsertbeforeClick();     // "In&sert before"
+    void popCenteronclosestnavaidClick();
+    void popMagVarClick();
+    void MnuUtilInsertFixClick();      // "&Insert Fix" at the mouse position
+    void mnuPlanFlightPlanClick();     // shows the flight plan window
+    void mnuPlanClearClick();
+    void mnuViewCenterAtClick();
+    void mnuViewFullScreenClick();
+    void mnuViewTransitionClick();
+    void mnuViewLargeSymbolsClick();
+    void mnuControlCentersClick();
+    void mnuFileAreaManClick();
+    void MnuExportWMFClick();
+    void mnuCopytoClipboardClick();
+    void mnuFilePrintClick();
+    void mnuFilePrinterSetupClick();
+    void mnuFileExportMapClick();
+    void mnuHelpTipClick();
+    void mnuOptHumourClick();
+    void MnuHelpContentsClick();
+    void About1Click();
+    // Hints of tool bar buttons and menu items copied to their twins; the
+    // pop-up items take the commands of theirs.
+    void AssignHints();
+    // The printer of "&Print" and "Printer set&up" (a PDF file when the
+    // system has no printer).
+    QPrinter& MapPrinter();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -168,9 +227,17 @@ private:
     void bringForward();
     void readColors();
     void openDatabases(const std::vector<std::string>& files);
+    void createFlightPlanWindow();
+    void createPopMap();
+    void connectMapCommands();
+    void addNavaidToPlan(bool insertBefore);
+    void showTips(bool humour);
+    void setFullScreen(bool on);
 
     MessageWindow* messages_ = nullptr;
     bool activated_ = false;   // FormActivate ran once
     bool destroyed_ = false;
     QPointer<QWidget> lastPopup_;
+    std::shared_ptr<QPrinter> printer_;
+    QPointer<TFormTips> tips_;
 };

@@ -4,6 +4,7 @@
 #include "../startup/launchfixture.h"
 
 #include "map/kvnmain.h"
+#include "plan/tfmrfltplan.h"
 #include "scanner/dbexport.h"
 #include "scanner/navrecord.h"
 #include "shell/dialoghooks.h"
@@ -290,7 +291,7 @@ TEST_F(MainWindow, MenusCarryTheirCaptionsAndShortcuts) {
         {"mnuFileNew", "&New", "Ctrl+N", false},
         {"mnuFileOpen", "&Open", "Ctrl+O", true},
         {"mnuFileSaveDb", "&Save to database", "Shift+F12", true},
-        {"mnuFilePrint", "&Print", "Ctrl+P", false},
+        {"mnuFilePrint", "&Print", "Ctrl+P", true},
         {"mnuFileImportRoutes", "I&mport Fixes and Routes", "Ctrl+F10", false},
         {"mnuFileExit", "E&xit", "Ctrl+X", true},
         {"Grid1", "&Grid", "Shift+Ctrl+F9", true},
@@ -301,17 +302,17 @@ TEST_F(MainWindow, MenusCarryTheirCaptionsAndShortcuts) {
         {"mnuViewControlCenters", "&Control Centers", "Shift+Ctrl+F2", true},
         {"mnuViewVawys", "Victor Air&ways", "Shift+Ctrl+W", true},
         {"mnuViewZoomOut", "Zoom O&ut", "Ctrl+U", true},
-        {"mnuViewFullScreen", "F&ull screen", "Alt+Home", false},
+        {"mnuViewFullScreen", "F&ull screen", "Alt+Home", true},
         {"mnuViewSaveOptions", "Sa&ve options", nullptr, true},
         {"mnuDbDataBase", "Da&tabase", "Ctrl+D", false},
-        {"mnuControlCenters", "&Control Centers", "Shift+Ctrl+C", false},
-        {"mnuPlanFlightPlan", "&Flight plan", "Shift+Ctrl+P", false},
+        {"mnuControlCenters", "&Control Centers", "Shift+Ctrl+C", true},
+        {"mnuPlanFlightPlan", "&Flight plan", "Shift+Ctrl+P", true},
         {"mnuPlanAircraft", "&Aircraft", "Ctrl+R", true},
         {"mnuPlanAdventures", "A&dventures", "Ctrl+T", false},
         {"mnuIpcClearTrack", "C&lear Flight Track", nullptr, false},
         {"mnuViewStatusBar", "Status Bar", "Ctrl+B", true},
         {"mnutlbMapFont", "Map Font", nullptr, true},
-        {"About1", "&About", nullptr, false},
+        {"About1", "&About", nullptr, true},
     };
     for (const Item& i : items) {
         SCOPED_TRACE(i.name);
@@ -353,8 +354,8 @@ TEST_F(MainWindow, ToolBarsPlacementAndRecentFilesSurviveARestart) {
         w->popStyleBold->setChecked(true);
         w->edtFontSize->setValue(14);
         w->MRUFiles.add(a);
-        w->Routing.averageDistance = 150;
-        w->Routing.useNdb = false;
+        w->FltPlan->Routing.averageDistance = 150;
+        w->FltPlan->Routing.useNdb = false;
     }
     EXPECT_EQ(store().readInt(kKey, "AverageDistance", 0), 150);
     EXPECT_EQ(store().readInt(kKey, "UseNdb", -1), 0);
@@ -373,8 +374,8 @@ TEST_F(MainWindow, ToolBarsPlacementAndRecentFilesSurviveARestart) {
     EXPECT_TRUE(w->Scene.font.bold);
     EXPECT_EQ(w->Scene.font.size, 14);
     EXPECT_EQ(w->MRUFiles.items(), std::vector<std::string>{a});
-    EXPECT_EQ(w->Routing.averageDistance, 150);
-    EXPECT_FALSE(w->Routing.useNdb);
+    EXPECT_EQ(w->FltPlan->Routing.averageDistance, 150);
+    EXPECT_FALSE(w->FltPlan->Routing.useNdb);
     EXPECT_TRUE(fs::exists(DefaultIniPath()));
     EXPECT_TRUE(krv::Profile(DefaultIniPath()).keyExists("ToolBars", "Layout"));
 }
