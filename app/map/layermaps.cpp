@@ -49,7 +49,6 @@ void DrawMaps(MapScene& s, QPainter& canvas) {
     const int32_t east = v.MapRight >= 180 ? INT32_MAX : rawBound(v.MapRight, MapLonUnit);
     const int32_t north = v.MapTop >= 90 ? INT32_MAX : rawBound(v.MapTop, MapLatUnit);
     const int32_t south = v.MapBottom < -90 ? INT32_MIN : rawBound(v.MapBottom, MapLatUnit);
-    const bool wrapTest = v.ZoomLevel == 1;
 
     PolylinePen pen(canvas);
     bool first = true;
@@ -79,24 +78,23 @@ void DrawMaps(MapScene& s, QPainter& canvas) {
         // Flat: inside the window (in raw units); round: visible.
         const bool in = v.FlatView ? !(m.lon <= west || m.lon >= east || m.lat <= south || m.lat >= north)
                                    : visible;
+        // Flat: a jump over the date line starts afresh (at every level, so
+        // that a polyline of any map file is never drawn across the map).
+        const bool wrap = v.FlatView && ((prev.lon > 0x70000000 && m.lon < -0x70000000) ||
+                                         (prev.lon < -0x70000000 && m.lon > 0x70000000));
         if (first) {
             // The flat view starts every polyline; the round one only on the
             // near side (a hidden first point is only remembered).
             if (in || v.FlatView) pen.moveTo(pt);
+        } else if (wrap) {
+            if (in) pen.moveTo(pt);
         } else if (prevIn && !in) {
             pen.lineTo(pt);
         } else if (!prevIn && in) {
             pen.moveTo(prevPt);
             pen.lineTo(pt);
         } else if (prevIn && in) {
-            // At the first level a jump over the date line starts afresh.
-            const bool wrap = v.FlatView && wrapTest &&
-                              ((prev.lon > 0x70000000 && m.lon < -0x70000000) ||
-                               (prev.lon < -0x70000000 && m.lon > 0x70000000));
-            if (wrap)
-                pen.moveTo(pt);
-            else
-                pen.lineTo(pt);
+            pen.lineTo(pt);
         }
         first = false;
         prev = m;

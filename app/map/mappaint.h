@@ -9,6 +9,8 @@
 #include "navcull.h"
 
 #include <QString>
+#include <cstdint>
+#include <vector>
 
 class QPainter;
 
@@ -19,6 +21,17 @@ struct MapFont {
     bool bold = false, italic = false, underline = false;
 };
 
+// One point of an imported flight track: its number in the track and its
+// position in degrees (20 bytes, as the main window keeps them).
+#pragma pack(push, 1)
+struct FlightTrackEntry {
+    int32_t Number;
+    double Lat;
+    double Lon;
+};
+#pragma pack(pop)
+static_assert(sizeof(FlightTrackEntry) == 20, "a track entry is 20 bytes");
+
 // Everything a paint reads. The main window owns one and keeps it current
 // (view, toggles, colours, coastlines, font); the layers read it too.
 struct MapScene {
@@ -28,6 +41,7 @@ struct MapScene {
     MapOutline outline;
     MapFont font;
     NavCullIndex navIndex;  // visible navaids by type, for the layers
+    std::vector<FlightTrackEntry> FlightTrack;  // the imported track (toggles.TrackShown)
     bool FirstPaint = true;
 };
 

@@ -4,10 +4,15 @@
 //   (the figures of docs/PERFORMANCE.md: --benchmark_repetitions=5)
 //
 // Paint: an 800 x 600 map painted into an off-screen image, flat and round,
-// at zoom levels 1, 6 and 10, with 20,000 and 2,000,000 navaids spread evenly
-// over the world (generated here; five navaid types, all shown), the world
-// outline, the coastlines of dist/system/*.map when they are built, and the
-// centre mark.
+// at zoom levels 1, 6 and 10, with 20,000 and 2,000,000 records spread evenly
+// over the world (generated here: every navaid kind, runways and airway
+// segments in turn) plus the same local region of 36 records around the
+// view's centre (a city's navaids, airways and runways, so that a paint
+// closer in has symbols and labels to draw whatever the database's size);
+// every layer on with identifiers and frequencies, the grid, a flight plan
+// of ten items and a track of 2,000 points around the view's centre, the
+// coastlines of dist/system/*.map when they are built, the world outline and
+// the centre mark.
 //
 // Labels: 500 and 5,000 labels placed at the same density (the canvas grows
 // with the count, as a print job's canvas does: the work per label is what
@@ -26,6 +31,7 @@
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -39,8 +45,36 @@ namespace {
 
 int g_loaded = -1;  // navaids in the engine's database
 
-// A database of COUNT navaids of five types, evenly spread over latitude and
-// longitude.
+const int kKinds[] = {NAV_NDB, NAV_VOR, NAV_APT, NAV_FIX, NAV_ILS, NAV_ATIS,
+                      NAV_IM,  NAV_MM,  NAV_OM,  NAV_RWY, NAV_JRT, NAV_VAWY};
+
+// Three records of every kind around the view's centre (47.5, 8.5).
+void addLocalRegion() {
+    BglItem b;
+    for (int i = 0; i < 36; ++i) {
+        std::memset(&b, 0, sizeof b);
+        b.Type = int16_t(kKinds[i % 12]);
+        b.Lat = 47.5 + 0.2 * std::sin(i * 0.7) * (i % 3 + 1) / 3;
+        b.Lon = 8.5 + 0.3 * std::cos(i * 0.7) * (i % 3 + 1) / 3;
+        std::snprintf(b.Id, sizeof b.Id, "L%03d", i);
+        std::snprintf(b.Name, sizeof b.Name, "LOCAL %d", i);
+        b.Freq = b.Type == NAV_NDB ? 350 : 112.5;
+        b.Course = 10.0 * i;
+        b.Range = 40;
+        if (b.Type == NAV_RWY) {
+            b.Freq = i % 4;
+            b.Range = 8000;
+            b.MagDev = 150;
+        } else if (b.Type == NAV_JRT || b.Type == NAV_VAWY) {
+            b.Course = b.Lat + 0.3;
+            b.Range = b.Lon - 0.4;
+        }
+        AddBglItem(&b);
+    }
+}
+
+// A database of COUNT records of every kind in turn, evenly spread over
+// latitude and longitude; airway segments run up to half a degree.
 void ensureDatabase(int count) {
     if (g_loaded == count) return;
     FreeSubArray();
@@ -48,19 +82,54 @@ void ensureDatabase(int count) {
     if (!InitBglArray(count)) std::abort();
     InitSubArray();
     std::mt19937 rng(1234);
-    std::uniform_real_distribution<double> lat(-90, 90), lon(-180, 180);
-    const int types[] = {NAV_NDB, NAV_VOR, NAV_APT, NAV_FIX, NAV_ILS};
+    std::uniform_real_distribution<double> lat(-90, 90), lon(-180, 180), step(-0.5, 0.5), angle(0, 360);
     BglItem b;
     for (int i = 0; i < count; ++i) {
         std::memset(&b, 0, sizeof b);
-        b.Type = int16_t(types[i % 5]);
+        b.Type = int16_t(kKinds[i % 12]);
         b.Lat = lat(rng);
         b.Lon = lon(rng);
         std::snprintf(b.Id, sizeof b.Id, "N%04d", i % 10000);
+        std::snprintf(b.Name, sizeof b.Name, "NAVAID %d", i);
+        b.Freq = b.Type == NAV_NDB ? 350 : 112.5;
+        b.Course = angle(rng);
+        b.Range = 40;
+        b.MagDev = 2;
+        if (b.Type == NAV_RWY) {
+            b.Freq = i % 4;  // surface
+            b.Range = 8000;  // length, ft
+            b.MagDev = 150;  // width, ft
+        } else if (b.Type == NAV_JRT || b.Type == NAV_VAWY) {
+            b.Course = std::clamp(b.Lat + step(rng), -90.0, 90.0);  // the far end
+            b.Range = std::clamp(b.Lon + step(rng), -180.0, 180.0);
+        }
         AddBglItem(&b);
     }
+    addLocalRegion();
     MainArrayToSubArrays();
     g_loaded = count;
+}
+
+// Ten plan items around the view's centre, with their legs.
+void setPlan() {
+    static bool created = false;
+    if (!created) PlanCreate();
+    created = true;
+    PlanClear();
+    const int types[] = {NAV_APT, NAV_VOR, NAV_NDB, NAV_FIX, NAV_TOC};
+    PlanItem p;
+    for (int i = 0; i < 10; ++i) {
+        std::memset(&p, 0, sizeof p);
+        p.Type = types[i % 5];
+        p.Lat = 47.3 + 0.05 * i;
+        p.Lon = 8.2 + 0.07 * (i % 3) + 0.02 * i;
+        p.Freq = 114.5;
+        p.LegDist = 3.5;
+        p.Heading = 35.0 * i;
+        std::snprintf(p.Id, sizeof p.Id, "P%d", i);
+        std::snprintf(p.Name, sizeof p.Name, "POINT %d", i);
+        PlanAddItem(&p);
+    }
 }
 
 MapOutline& coastlines() {
@@ -79,6 +148,11 @@ void BM_Paint(benchmark::State& state, bool flat, int zoom, int navaids) {
     scene.outline = coastlines();
     MapToggles& t = scene.toggles;
     t.ShowVor = t.ShowNdb = t.ShowAirports = t.ShowFixes = t.ShowIls = t.ShowMap = true;
+    t.ShowAtis = t.ShowIm = t.ShowMm = t.ShowOm = t.ShowCenters = t.ShowZones = true;
+    t.ShowJRoutes = t.ShowVAwys = t.ShowGrid = t.ShowIds = t.ShowFreqs = true;
+    t.PlanShown = t.TrackShown = true;
+    for (int i = 0; i < 2000; ++i)
+        scene.FlightTrack.push_back({i, 47.3 + 0.0002 * i, 8.3 + 0.0003 * i});
     MapView& v = scene.view;
     v.FlatView = flat;
     v.CanvasWidth = 800;
@@ -93,10 +167,11 @@ void BM_Paint(benchmark::State& state, bool flat, int zoom, int navaids) {
         QPainter canvas(&image);
         DrawMapPaint(scene, canvas, target);
     };
+    setPlan();
     paint();  // builds the culling grids once for this database
     for (auto _ : state) paint();
     int shown = 0;
-    for (int type : {NAV_NDB, NAV_VOR, NAV_APT, NAV_FIX, NAV_ILS})
+    for (int type : kKinds)
         scene.navIndex.ForEachVisible(v, type, [&](const BglItem&, int32_t, int32_t) { ++shown; });
     state.counters["shown"] = shown;
     state.counters["coast_points"] = double(scene.outline.MapPoints.size());

@@ -301,20 +301,17 @@ TEST_F(MapPaint, CoastlineOverTheDateLineIsNotDrawnAcross) {
     EXPECT_EQ(middle, 0);
 }
 
-// The default world painted in both projections at two zoom levels. The
-// pictures go to $KRV_SCREENSHOT_DIR when it is set.
+// The default world's coastlines painted in both projections at two zoom
+// levels (the layers' own pictures are in test_maplayers). The pictures go to
+// $KRV_SCREENSHOT_DIR when it is set.
 TEST_F(MapPaint, DefaultWorldScreenshots) {
     const auto folder = krvtest::distDir() / "system";
     MapScene s;
     if (LoadMaps(folder.string(), s.outline) == 0) GTEST_SKIP() << "no *.map in " << folder;
     ASSERT_GT(s.outline.MapPoints.size(), 10000u);
-    // The default airports, when they are built.
     maptest::loadDatabase({});
-    const bool airports = CacheReadFromFile((folder / "sysdefs.kvd").c_str()) == 1;
-    MainArrayToSubArrays();
     s.FirstPaint = false;
     s.toggles.ShowMap = true;
-    s.toggles.ShowAirports = true;
     s.colors.MapColor = 0x800000;  // navy, apart from the silver world outline
     const QColor coast = ToQColor(s.colors.MapColor);
     const char* out = std::getenv("KRV_SCREENSHOT_DIR");
@@ -333,9 +330,6 @@ TEST_F(MapPaint, DefaultWorldScreenshots) {
         if (out) img.save(QDir(out).filePath(QString("map-%1.png").arg(shot.name)));
         const int coastPixels = countColor(img, coast);
         EXPECT_GT(coastPixels, 800) << shot.name;
-        if (airports) {
-            EXPECT_GT(countColor(img, ToQColor(s.colors.AirportTextColor)), 100) << shot.name;
-        }
         if (!shot.flat && shot.zoom == 1) {
             // Nothing of the far side: no coastline outside the globe.
             for (int y = 0; y < 600; y += 3)

@@ -1,0 +1,275 @@
+// The navaid layers: VOR roses, NDB, ATIS, marker beacons, ILS feathers and
+// fixes, each walking the visible records of its type through the culling
+// index.
+#include "layerdraw.h"
+#include "maplayers.h"
+#include "mapmath.h"
+
+#include <QLine>
+#include <QRect>
+#include <cmath>
+#include <vector>
+
+using namespace maplayer;
+
+namespace {
+
+// The label of a VOR, NDB or ILS on one line: "ID (FREQ)", "ID" or "FREQ".
+QString idFreqLine(const MapToggles& t, const QString& id, double freq) {
+    if (t.ShowIds && t.ShowFreqs) return Fmt("%s (%6.2f)", id, freq);
+    if (t.ShowIds) return id;
+    return Fmt("%6.2f", freq);
+}
+
+bool anyLabels(const MapToggles& t) { return t.ShowIds || t.ShowFreqs; }
+
+// The lines of a VOR's or NDB's label box with large symbols: the name and
+// IDFREQ (both on) or the identifier (ids only); the frequency alone.
+QStringList boxLines(const MapToggles& t, const BglItem& item, const QString& id, const QString& idFreq) {
+    if (t.ShowIds) return {FieldText(item.Name), t.ShowFreqs ? idFreq : id};
+    return {Fmt("%6.2f", item.Freq)};
+}
+
+// The compass rose of a VOR at (X, Y) with radius R, turned by the station's
+// variation MAGDEV (degrees).
+void drawRose(QPainter& canvas, int32_t x, int32_t y, int32_t r, double magDev, bool large) {
+    std::vector<QLine> lines;
+    const double md = magDev * kDegToRad;
+    lines.emplace_back(x, y, x + TruncCoord(-std::sin(md) * r), y + TruncCoord(-std::cos(md) * r));
+    // A tick from radius R0 to R1 at ANGLE (degrees), and its mirror image
+    // through the centre.
+    auto tick = [&](double angle, double r0, double r1) {
+        const double a = angle * kDegToRad, sn = std::sin(a), cs = std::cos(a);
+        const int32_t x0 = TruncCoord(sn * r0), y0 = TruncCoord(cs * r0);
+        const int32_t x1 = TruncCoord(sn * r1), y1 = TruncCoord(cs * r1);
+        lines.emplace_back(x + x0, y + y0, x + x1, y + y1);
+        lines.emplace_back(x - x0, y - y0, x - x1, y - y1);
+    };
+    const int step = large ? 10 : 30;
+    for (int w = 0; w < 180; w += step) {
+        tick(w + magDev, r, (w % 30 == 0 ? 0.8 : 0.9) * r);
+        if (large) tick(w + magDev + step / 2.0, r, 0.96 * r);
+    }
+    const QBrush brush = canvas.brush();
+    canvas.setBrush(Qt::NoBrush);
+    CanvasEllipse(canvas, x - r, y - r, x + r, y + r);
+    canvas.setBrush(brush);
+    canvas.drawLines(lines.data(), int(lines.size()));
+}
+
+}  // namespace
+
+namespace maplayer {
+
+void BeginVor(MapScene& s, QPainter& canvas) {
+    SetPen(canvas, s.colors.VorColor);
+    SetBrush(canvas, s.colors.MapBackGroundColor);
+}
+
+void DrawVorItem(MapScene& s, QPainter& canvas, const BglItem& item, int32_t x, int32_t y) {
+    const MapView& v = s.view;
+    const MapToggles& t = s.toggles;
+    Polyline(canvas, {{x - 2, y - 2}, {x + 1, y - 2}, {x + 1, y + 1}, {x - 2, y + 1}, {x - 2, y - 2}});
+    const bool in = ZoomedIn(v);
+    int32_t o = 0;
+    if (in) {
+        drawRose(canvas, x, y, v.SymbolSize, item.MagDev, v.LargeSymbols);
+        o = v.SymbolSize - 2;
+    }
+    if (!anyLabels(t)) return;
+    const QString id = FieldText(item.Id);
+    if (in && v.LargeSymbols) {
+        PlaceLabelBox(s, canvas, x, y, o, boxLines(t, item, id, Fmt("%s (%6.2f)", id, item.Freq)),
+                      s.colors.VorTextColor);
+        return;
+    }
+    QString text;
+    if (t.ShowIds && t.ShowFreqs)
+        text = id + " (" + Fmt("%.2f", item.Freq) + ")";
+    else
+        text = t.ShowIds ? id : Fmt("%.2f", item.Freq);
+    TextOut(canvas, x, y + o + 4, text, s.colors.VorTextColor, s.colors.MapBackGroundColor);
+}
+
+void BeginNdb(MapScene& s, QPainter& canvas) {
+    SetPen(canvas, s.colors.NdbColor);
+    SetBrush(canvas, s.colors.MapBackGroundColor);
+}
+
+void DrawNdbItem(MapScene& s, QPainter& canvas, const BglItem& item, int32_t x, int32_t y) {
+    const MapView& v = s.view;
+    const MapToggles& t = s.toggles;
+    const bool in = ZoomedIn(v);
+    int32_t o = 0;
+    if (in) {
+        const int32_t r1 = v.SymbolSize / 3, r2 = v.SymbolSize / 6;
+        SetBrush(canvas, clSilver);
+        CanvasEllipse(canvas, x - r1, y - r1, x + r1, y + r1);
+        SetBrush(canvas, s.colors.MapBackGroundColor);
+        CanvasEllipse(canvas, x - r2, y - r2, x + r2, y + r2);
+        o = r1 - 2;
+    } else {
+        Line(canvas, x - 2, y, x + 4, y);
+        Line(canvas, x, y - 2, x, y + 4);
+    }
+    if (!anyLabels(t)) return;
+    const QString id = FieldText(item.Id);
+    if (in && v.LargeSymbols) {
+        PlaceLabelBox(s, canvas, x, y, o, boxLines(t, item, id, Fmt("%6.2f %s", item.Freq, id)),
+                      s.colors.NdbTextColor);
+        return;
+    }
+    TextOut(canvas, x, y + o + 4, idFreqLine(t, id, item.Freq), s.colors.NdbTextColor,
+            s.colors.MapBackGroundColor);
+}
+
+void BeginFix(MapScene& s, QPainter& canvas) {
+    SetPen(canvas, s.colors.FixesColor);
+    if (ZoomedIn(s.view) && s.toggles.ShowIds) {
+        QFont font = canvas.font();
+        font.setItalic(true);
+        canvas.setFont(font);
+    }
+}
+
+void DrawFixItem(MapScene& s, QPainter& canvas, const BglItem& item, int32_t x, int32_t y,
+                 TColor zoomedOutPixel) {
+    const MapView& v = s.view;
+    if (v.ZoomLevel < v.SymbolTransition) {
+        const QPen pen = canvas.pen();
+        SetPen(canvas, zoomedOutPixel);
+        canvas.drawPoint(x, y);
+        canvas.setPen(pen);
+        return;
+    }
+    Polyline(canvas, {{x - 3, y + 3}, {x, y - 3}, {x + 3, y + 3}, {x - 3, y + 3}});
+    if (ZoomedIn(v) && s.toggles.ShowIds)
+        TextOut(canvas, x - 5, y + 6, FieldText(item.Id), s.colors.FixesTextColor,
+                s.colors.MapBackGroundColor);
+}
+
+}  // namespace maplayer
+
+void DrawVor(MapScene& s, QPainter& canvas) {
+    CanvasKeeper keep(canvas);
+    BeginVor(s, canvas);
+    s.navIndex.ForEachVisible(s.view, NAV_VOR, [&](const BglItem& item, int32_t x, int32_t y) {
+        DrawVorItem(s, canvas, item, x, y);
+    });
+}
+
+void DrawNdb(MapScene& s, QPainter& canvas) {
+    CanvasKeeper keep(canvas);
+    BeginNdb(s, canvas);
+    s.navIndex.ForEachVisible(s.view, NAV_NDB, [&](const BglItem& item, int32_t x, int32_t y) {
+        DrawNdbItem(s, canvas, item, x, y);
+    });
+}
+
+void DrawAtis(MapScene& s, QPainter& canvas) {
+    if (!ZoomedIn(s.view)) return;
+    CanvasKeeper keep(canvas);
+    SetPen(canvas, s.colors.AtisColor);
+    SetBrush(canvas, s.colors.MapBackGroundColor);
+    const MapToggles& t = s.toggles;
+    s.navIndex.ForEachVisible(s.view, NAV_ATIS, [&](const BglItem& item, int32_t x, int32_t y) {
+        Polyline(canvas, {{x - 1, y - 1}, {x + 2, y - 1}, {x + 2, y + 2}, {x - 1, y + 2}, {x - 1, y - 1}});
+        if (!anyLabels(t)) {
+            Line(canvas, x - 1, y, x + 2, y);
+            Line(canvas, x, y - 1, x, y + 2);
+            return;
+        }
+        QString text;
+        if (t.ShowIds && t.ShowFreqs)
+            text = Fmt("Atis (%0.2f Mhz)", item.Freq);
+        else
+            text = t.ShowIds ? QStringLiteral("ATIS") : Fmt("%0.2f Mhz", item.Freq);
+        s.view.LabelRects.AddLabelRect({x, y, x + 1, y + 1});
+        const QSize size = TextSize(canvas, text);
+        TRect rect{x + 10, y + 10, x + 10 + size.width() + 4, y + 10 + size.height()};
+        s.view.LabelRects.idPlacement(x, y, false, rect);
+        DrawLabelBox(canvas, rect, {text}, s.colors.AtisTextColor, s.colors.MapBackGroundColor);
+    });
+}
+
+void DrawMarkers(MapScene& s, QPainter& canvas, int type) {
+    if (!ZoomedIn(s.view)) return;
+    const TColor color = type == NAV_IM ? s.colors.ImColor : type == NAV_MM ? s.colors.MmColor : s.colors.OmColor;
+    std::vector<QRect> boxes;
+    s.navIndex.ForEachVisible(s.view, type, [&](const BglItem&, int32_t x, int32_t y) {
+        boxes.emplace_back(x - 2, y - 2, 3, 3);  // the rectangle (x-2, y-2, x+2, y+2)
+    });
+    if (boxes.empty()) return;
+    CanvasKeeper keep(canvas);
+    SetPen(canvas, color);
+    SetBrush(canvas, clSilver);
+    canvas.drawRects(boxes.data(), int(boxes.size()));
+}
+
+void DrawIls(MapScene& s, QPainter& canvas) {
+    CanvasKeeper keep(canvas);
+    SetPen(canvas, s.colors.IlsColor);
+    SetBrush(canvas, s.colors.MapBackGroundColor);
+    MapView& v = s.view;
+    const MapToggles& t = s.toggles;
+    const bool in = ZoomedIn(v);
+    const int32_t length = in ? v.MetresToPixels(4000) : 0;
+    s.navIndex.ForEachVisible(v, NAV_ILS, [&](const BglItem& item, int32_t x, int32_t y) {
+        Line(canvas, x - 1, y - 1, x + 3, y + 3);
+        Line(canvas, x + 2, y - 1, x - 2, y + 3);
+        if (!in) return;
+        const double course = item.Course * kDegToRad;
+        int32_t dx = RoundToInt(std::sin(course) * length);
+        const int32_t dy = RoundToInt(-std::cos(course) * length);
+        if (v.FlatView) dx = RoundToInt(dx / std::cos(item.Lat * kDegToRad));
+        Polyline(canvas, {{x, y},
+                          {x - dx - dy / 16, y + dx / 16 - dy},
+                          {x + dy / 16 - dx, y - dy - dx / 16},
+                          {x, y}});
+        Line(canvas, x, y, x - dx, y - dy);
+        if (!anyLabels(t)) return;
+        const QString text = idFreqLine(t, FieldText(item.Id), item.Freq);
+        const QSize size = TextSize(canvas, text);
+        const int32_t tipX = x - dx, tipY = y - dy;
+        TRect rect;
+        rect.left = RoundToInt(x - 1.5 * dx);
+        rect.top = RoundToInt(y - 1.5 * dy);
+        rect.right = rect.left + size.width() + 4;
+        rect.bottom = rect.top + size.height();
+        v.LabelRects.idPlacement(tipX, tipY, true, rect);
+        const int32_t left = rect.left, top = rect.top - 1;
+        const int32_t right = rect.left + size.width() + 4, bottom = rect.top + size.height() + 1;
+        CanvasRectangle(canvas, left, top, right, bottom);
+        // The leader line to the nearest corner; on equal distance the
+        // earlier corner.
+        const QPoint corners[] = {{left, top}, {left, bottom}, {right, top}, {right, bottom}};
+        QPoint nearest = corners[0];
+        double best = -1;
+        for (const QPoint& c : corners) {
+            const double d = std::hypot(double(c.x()) - tipX, double(c.y()) - tipY);
+            if (best < 0 || d < best) {
+                best = d;
+                nearest = c;
+            }
+        }
+        Line(canvas, tipX, tipY, nearest.x(), nearest.y());
+        TextOut(canvas, rect.left + 2, rect.top, text, s.colors.IlsTextColor, s.colors.MapBackGroundColor);
+    });
+}
+
+void DrawGps(MapScene& s, QPainter& canvas) {
+    CanvasKeeper keep(canvas);
+    MapView& v = s.view;
+    if (v.ZoomLevel < v.SymbolTransition) {
+        // One grey pixel per fix, in one call.
+        std::vector<QPoint> points;
+        s.navIndex.ForEachVisible(v, NAV_FIX, [&](const BglItem&, int32_t x, int32_t y) { points.emplace_back(x, y); });
+        SetPen(canvas, clGray);
+        if (!points.empty()) canvas.drawPoints(points.data(), int(points.size()));
+        return;
+    }
+    BeginFix(s, canvas);
+    s.navIndex.ForEachVisible(v, NAV_FIX, [&](const BglItem& item, int32_t x, int32_t y) {
+        DrawFixItem(s, canvas, item, x, y, clGray);
+    });
+}
