@@ -10,6 +10,7 @@
 #include <QPolygonF>
 #include <QTextItem>
 #include <QTransform>
+#include <climits>
 #include <cmath>
 #include <vector>
 
