@@ -357,7 +357,9 @@ void TfrmKvnMain::mnuFileAreaManClick() { ShowInfo(kComingSoon); }
 
 QPrinter& TfrmKvnMain::MapPrinter() {
     if (!printer_) {
-        printer_ = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        // At the screen's resolution the map's one-pixel lines, symbols and
+        // labels come out on paper as they look on the screen.
+        printer_ = std::make_shared<QPrinter>(QPrinter::ScreenResolution);
         // Without a printer the map goes to a PDF file.
         if (QPrinterInfo::availablePrinters().isEmpty() || printer_->printerName().isEmpty()) {
             printer_->setOutputFormat(QPrinter::PdfFormat);

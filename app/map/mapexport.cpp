@@ -123,6 +123,26 @@ int WriteWmfFile(const std::string& path, const QImage& image) {
     return saveAtomically(path, reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
+void PaintMapPage(MapScene& scene, QPainter& canvas, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    PaintTarget target;
+    target.printing = true;
+    target.orgX = left;
+    target.orgY = top;
+    target.width = right - left;
+    target.height = bottom - top;
+    try {
+        DrawMapPaint(scene, canvas, target);
+    } catch (...) {
+        // The picture stays as far as it got.
+    }
+    // The frame goes on last, so the map's white does not cover it.
+    canvas.save();
+    canvas.setPen(QPen(Qt::black, 0));
+    canvas.setBrush(Qt::NoBrush);
+    canvas.drawRect(left, top, right - left, bottom - top);
+    canvas.restore();
+}
+
 bool PrintMap(MapScene& scene, QPrinter& printer) {
     printer.setDocName("KRV Map View");
     const int dpi = printer.resolution();
@@ -137,20 +157,7 @@ bool PrintMap(MapScene& scene, QPrinter& printer) {
     QPainter canvas;
     if (!canvas.begin(&printer)) return false;
     const MapView saved = scene.view;
-    canvas.setPen(QPen(Qt::black, 0));
-    canvas.setBrush(Qt::NoBrush);
-    canvas.drawRect(offX, offY, right - offX, bottom - offY);
-    PaintTarget target;
-    target.printing = true;
-    target.orgX = offX;
-    target.orgY = offY;
-    target.width = right - offX;
-    target.height = bottom - offY;
-    try {
-        DrawMapPaint(scene, canvas, target);
-    } catch (...) {
-        // The picture stays as far as it got.
-    }
+    PaintMapPage(scene, canvas, offX, offY, right, bottom);
     const bool ok = canvas.end();
     scene.view = saved;
     return ok;

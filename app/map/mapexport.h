@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class QPainter;
 class QPrinter;
 
 // ---- Windows metafile ----
@@ -33,9 +34,16 @@ int WriteWmfFile(const std::string& path, const QImage& image);
 
 // ---- printing ----
 
-// Prints the map of SCENE on PRINTER as "KRV Map View": a frame inside the
-// printable area and the map in it on white. The view's screen values come
-// back afterwards. False when the printer could not start the document.
+// Paints the printed page on CANVAS: the map of SCENE on white with its
+// origin at (LEFT, TOP) and its size reaching to (RIGHT, BOTTOM), and a frame
+// around it. The view keeps the page's values (PrintMap puts the screen's
+// back).
+void PaintMapPage(MapScene& scene, QPainter& canvas, int32_t left, int32_t top, int32_t right, int32_t bottom);
+
+// Prints the map of SCENE on PRINTER as "KRV Map View": from the printer's
+// physical offset to two pixels short of the printable width and height.
+// The view's screen values come back afterwards. False when the printer
+// could not start the document.
 bool PrintMap(MapScene& scene, QPrinter& printer);
 
 // ---- coastline text ----
