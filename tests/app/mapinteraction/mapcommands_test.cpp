@@ -270,6 +270,14 @@ TEST(Tips, NextIndexNeverRepeatsAndCoversEveryLine) {
     EXPECT_EQ(NextTipIndex(3, -1, [](int n) { return n - 1; }), 2);
 }
 
+TEST(Tips, TheProgramShipsTipsAndHumour) {
+    for (const char* name : {"TIPS.TXT", "TAGLINE.LST"}) {
+        const QStringList lines = ReadTipLines(std::string(KRV_DIST_SYSTEM) + "/" + name);
+        EXPECT_GE(lines.size(), 10) << name;
+        for (const QString& l : lines) EXPECT_LE(l.size(), 200) << name;
+    }
+}
+
 class TipsWindow : public MapWindowTest {
 protected:
     void beforeWindow() override {
