@@ -40,6 +40,29 @@ void DrawMap::SetBand(std::vector<QPolygon> lines) {
     update();
 }
 
+void DrawMap::drawBand(QPainter& screen) {
+    // Every pixel of the band inverted once, where lines meet too.
+    QRect box;
+    for (const QPolygon& line : band_) box |= line.boundingRect();
+    box = box.adjusted(-1, -1, 1, 1) & ScreenBitmap.rect();
+    if (box.isEmpty()) return;
+    QImage mask(box.size(), QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    QPainter pen(&mask);
+    pen.translate(-box.topLeft());
+    pen.setPen(QPen(Qt::black, 0));
+    for (const QPolygon& line : band_) pen.drawPolyline(line);
+    pen.end();
+    QImage part = ScreenBitmap.copy(box).convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < part.height(); ++y) {
+        const QRgb* m = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+        QRgb* p = reinterpret_cast<QRgb*>(part.scanLine(y));
+        for (int x = 0; x < part.width(); ++x)
+            if (qAlpha(m[x])) p[x] = ~p[x] | 0xFF000000u;
+    }
+    screen.drawImage(box.topLeft(), part);
+}
+
 void DrawMap::paintEvent(QPaintEvent*) {
     if (!valid_ || ScreenBitmap.size() != size()) {
         PaintBitmap();
@@ -47,13 +70,7 @@ void DrawMap::paintEvent(QPaintEvent*) {
     }
     QPainter screen(this);
     screen.drawImage(0, 0, ScreenBitmap);
-    if (!band_.empty()) {
-        screen.save();
-        screen.setCompositionMode(QPainter::RasterOp_NotDestination);
-        screen.setPen(QPen(Qt::black, 0));
-        for (const QPolygon& line : band_) screen.drawPolyline(line);
-        screen.restore();
-    }
+    if (!band_.empty()) drawBand(screen);
     if (overlay) overlay(screen);
     emit Painted();
 }

@@ -56,6 +56,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void drawBand(QPainter& screen);
+
     MapScene& scene_;
     bool valid_ = false;  // ScreenBitmap shows the current map
     std::vector<QPolygon> band_;

@@ -10,6 +10,7 @@
 #include "plan/tfrmplandialog.h"
 
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QProcess>
@@ -44,6 +45,8 @@ protected:
     void beforeWindow() override {
         if (!fs::exists(KRV_DEFAULT_DB)) return;
         fs::copy_file(KRV_DEFAULT_DB, systemFile("sysdefs.kvd"));
+        const fs::path coast = fs::path(KRV_DEFAULT_DB).parent_path() / "WORLD.MAP";
+        if (fs::exists(coast)) fs::copy_file(coast, systemFile("WORLD.MAP"));
         fs::create_directories(programFile("fplexp"));
         fs::copy_file(KRV_GPSEXPORT, programFile("fplexp/gpsexport.so"));
         // A small single-engine aircraft, legs of about 30 nm, top of climb
@@ -52,7 +55,7 @@ protected:
             {"ClimbSpeed", 90},  {"ClimbRate", 700},    {"ClimbFuel", 11},       {"CruiseSpeed", 120},
             {"CruiseFuel", 9},   {"DescentSpeed", 120}, {"DescentRate", 500},    {"DescentFuel", 7},
             {"CruiseAlt", 8500}, {"UseTocBod", 1},      {"AverageDistance", 30}, {"ViewApt", 1},
-            {"ViewMap", 1}};
+            {"ViewMap", 1},      {"ViewId", 1}};
         for (const auto& [name, value] : values) ASSERT_TRUE(store().writeInt(kKey, name, value));
     }
 
@@ -150,6 +153,21 @@ TEST_F(TypicalRoad, MapToPlanWindowToGpsExportGivesKvnsFiles) {
     EXPECT_GE(count(NAV_FIX) + count(NAV_VOR) + count(NAV_NDB), 1);
     EXPECT_EQ(count(NAV_TOC), 1);
     EXPECT_EQ(count(NAV_BOD), 1);
+
+    // For a look: the main window with the route and the plan window.
+    planFileItems(guiPlan);
+    w->Scene.toggles.PlanShown = true;
+    w->FltPlan->WMRebuild();
+    w->FltPlan->btnAdjGridClick();
+    setView(true, 7, (ksea->Lat + kpdx->Lat) / 2, (ksea->Lon + kpdx->Lon) / 2);
+    EXPECT_TRUE(w->grab().save("typicalroad_main.png"));
+    EXPECT_TRUE(w->FltPlan->grab().save("typicalroad_plan.png"));
+    // And measuring from Seattle to Portland.
+    QTest::mousePress(w->Map, Qt::RightButton, Qt::ControlModifier, at(ksea->Lat, ksea->Lon));
+    QTest::mouseMove(w->Map, at(kpdx->Lat, kpdx->Lon));
+    EXPECT_TRUE(w->StatusPane->text().contains(" nm,  ")) << w->StatusPane->text().toStdString();
+    EXPECT_TRUE(w->grab().save("typicalroad_measure.png"));
+    QTest::mouseRelease(w->Map, Qt::RightButton, Qt::ControlModifier, at(kpdx->Lat, kpdx->Lon));
     for (size_t i = 0; i < gui.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_STREQ(gui[i].Id, cli[i].Id);
