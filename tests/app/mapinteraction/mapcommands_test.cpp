@@ -17,6 +17,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTimer>
 
 namespace {
 
@@ -229,6 +230,79 @@ TEST_F(MapCommands, HintsAreSharedAndShownAndPopupItemsRunTheirTwins) {
     ASSERT_EQ(rec->boxes.size(), 1u);
     EXPECT_EQ(rec->boxes[0].text, "This feature coming soon...");
     EXPECT_EQ(rec->boxes[0].icon, QMessageBox::Information);
+}
+
+TEST_F(MapCommands, InsertFixStartsAtTheMousePositionAndShowsTheNewFix) {
+    setView(true, 6, 40, -100);
+    QTest::mouseMove(w->Map, at(40.25, -100.5));
+    double lon, lat;
+    ASSERT_TRUE(w->Scene.view.CtoL(w->MouseX, w->MouseY, lon, lat));
+    QString latText, lonText;
+    {
+        ScopedPlanDialogDriver driver([&](QDialog& d) {
+            latText = d.findChild<QLineEdit*>("edtLat")->text();
+            lonText = d.findChild<QLineEdit*>("edtLon")->text();
+            d.findChild<QLineEdit*>("edtId")->setText("MYFIX");
+            d.findChild<QLineEdit*>("edtName")->setText("My fix");
+            OkButton(d)->click();
+        });
+        w->popInsertFix->trigger();
+    }
+    EXPECT_EQ(latText.toStdString(), FormatCoordinate(2, lat));
+    EXPECT_EQ(lonText.toStdString(), FormatCoordinate(2, lon));
+    ASSERT_EQ(GetBglItemsCount(), 1);
+    ASSERT_EQ(GetSubArrayCount(NAV_FIX), 1);
+    BglItem fix;
+    GetBglItem(&fix, 0);
+    EXPECT_STREQ(fix.Id, "MYFIX");
+    EXPECT_NEAR(fix.Lat, 40.25, 0.01);
+}
+
+TEST_F(MapCommands, ControlCentresOpenAtTheViewCentre) {
+    setView(true, 4, 51.5, -0.5);
+    QString seen;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog) return;
+        seen = dialog->objectName();
+        dialog->close();
+    });
+    w->mnuControlCenters->trigger();
+    EXPECT_EQ(seen, "TfrmCenters");
+}
+
+TEST_F(MapCommands, PrinterSetupAndHelpWithoutItsFile) {
+    QString title;
+    {
+        ScopedPlanDialogDriver driver([&](QDialog& d) {
+            title = d.windowTitle();
+            d.reject();
+        });
+        w->mnuFilePrinterSetup->trigger();
+    }
+    EXPECT_EQ(title, "Printer setup");
+    w->btnHelp->trigger();
+    ASSERT_EQ(rec->boxes.size(), 1u);
+    EXPECT_EQ(rec->boxes[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(rec->boxes[0].text.startsWith("Can't open ")) << rec->boxes[0].text.toStdString();
+    EXPECT_TRUE(rec->boxes[0].text.endsWith("KORVANE.CHM"));
+}
+
+TEST_F(MapCommands, FontSizeIsTypedWholeAndThePaintTakesTheFocusBack) {
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QLineEdit* edit = w->edtFontSize->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    w->edtFontSize->setFocus();
+    ASSERT_TRUE(w->edtFontSize->hasFocus());
+    edit->selectAll();
+    QTest::keyClicks(w->edtFontSize, "14");
+    EXPECT_TRUE(w->edtFontSize->hasFocus());  // "1" alone changed nothing yet
+    EXPECT_EQ(w->Scene.font.size, 8);
+    QTest::keyClick(w->edtFontSize, Qt::Key_Return);
+    EXPECT_EQ(w->Scene.font.size, 14);
+    w->Map->repaint();
+    EXPECT_TRUE(w->Map->hasFocus());
 }
 
 TEST_F(MapCommands, AboutBoxShowsTheHostsSystemAndMemory) {
