@@ -8,6 +8,7 @@
 #include "plan/tfrmplandialog.h"
 #include "aircraft/tfrmaircraft.h"
 #include "scanner/dbexport.h"
+#include "scanner/tfrmnewdatabase.h"
 #include "scanner/magvardb.h"
 #include "shell/formplacement.h"
 #include "shell/product.h"
@@ -385,6 +386,7 @@ void TfrmKvnMain::connectCommands() {
         a->setEnabled(true);
         connect(a, &QAction::triggered, this, handler);
     };
+    on(mnuFileNew, [this] { mnuFileNewClick(); });
     on(mnuFileOpen, [this] { mnuFileOpenClick(); });
     on(mnuFileSaveDb, [this] { mnuFileSaveDbClick(); });
     on(mnuFileExit, [this] { mnuFileExitClick(); });
@@ -826,4 +828,12 @@ void TfrmKvnMain::bringForward() {
     QWidget* target = popup && popup->isVisible() && popup->isEnabled() ? popup : this;
     target->raise();
     target->activateWindow();
+}
+
+// "&New": the database build wizard. The new database is not loaded: the
+// user opens it with "&Open". The build may have replaced the variation
+// table, so the map is painted again.
+void TfrmKvnMain::mnuFileNewClick() {
+    ExecNewDatabaseWizard(this);
+    RepaintMap();
 }

@@ -126,6 +126,7 @@ public:
     void FormActivate();
     void LoadDefaultCacheFile();
     void SetDefaultCacheFile();
+    void mnuFileNewClick();
     void mnuFileOpenClick();
     void MRUFilesClick(const std::string& path);
     void mnuFileSaveDbClick();

@@ -8,6 +8,7 @@
 #include "aircraft/tfrmaircraft.h"
 #include "profile.h"
 #include "settings.h"
+#include "settingskey.h"
 #include "shell/formplacement.h"
 #include "shell/programpaths.h"
 #include "shell/settingstable.h"
@@ -681,7 +682,13 @@ void TfmrFltPlan::UseForSidStar() {
 void TfmrFltPlan::AltitudeControls() {
     const int mode = std::clamp(settings::ReadInt("AltitudeMode"), 0, 2);
     edtCurWayPointAlt->setEnabled(mode == 2 && PlanRouteShown());
-    if (!opening_) chkTocBod->setChecked(settings::ReadBool("UseTocBod"));
+    if (!opening_) {
+        chkTocBod->setChecked(settings::ReadBool("UseTocBod"));
+        // The box shows its default while the value is absent, and the
+        // computation reads the stored value: store it so both agree.
+        if (!krv::Settings::Instance().valueExists(krv::SettingsKey, "UseTocBod"))
+            writeSetting("UseTocBod", chkTocBod->isChecked() ? 1 : 0);
+    }
     {
         const QSignalBlocker b1(cmbMode), b2(edtDefAlt);
         cmbMode->setCurrentIndex(mode);

@@ -288,7 +288,7 @@ TEST_F(MainWindow, MenusCarryTheirCaptionsAndShortcuts) {
         const char* keys;
         bool enabled;
     } items[] = {
-        {"mnuFileNew", "&New", "Ctrl+N", false},
+        {"mnuFileNew", "&New", "Ctrl+N", true},
         {"mnuFileOpen", "&Open", "Ctrl+O", true},
         {"mnuFileSaveDb", "&Save to database", "Shift+F12", true},
         {"mnuFilePrint", "&Print", "Ctrl+P", true},
@@ -437,6 +437,21 @@ TEST_F(MainWindow, AircraftCommandOpensTheAircraftDialogModally) {
     });
     w->btnAircraft->trigger();
     EXPECT_EQ(seen, "TfrmAircraft");
+}
+
+TEST_F(MainWindow, NewOpensTheDatabaseWizardModally) {
+    DialogRecorder rec;
+    auto w = create();
+    EXPECT_TRUE(w->mnuFileNew->isEnabled());
+    QString seen;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog) return;
+        seen = dialog->objectName();
+        dialog->close();
+    });
+    w->mnuFileNew->trigger();
+    EXPECT_EQ(seen, "TfrmNewDatabase");
 }
 
 TEST_F(MainWindow, AnswersItsMessages) {

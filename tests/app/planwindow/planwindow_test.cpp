@@ -590,3 +590,18 @@ TEST_F(PlanWindow, OpensThePlanFileTheCommandLineToolWrote) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Toc/Bod box and the computation read the same stored value: while
+// "UseTocBod" is absent the window stores what its box shows.
+TEST_F(PlanWindow, TocBodBoxAndComputationAgreeWhenTheValueIsAbsent) {
+    krv::Settings::Instance().deleteValue(krv::SettingsKey, "UseTocBod");
+    window->show();
+    window->RebuildTable();
+    ASSERT_TRUE(krv::Settings::Instance().valueExists(krv::SettingsKey, "UseTocBod"));
+    EXPECT_EQ(krv::Settings::Instance().readInt(krv::SettingsKey, "UseTocBod", -1) != 0,
+              window->chkTocBod->isChecked());
+}
+
+}  // namespace
