@@ -9,6 +9,7 @@
 #include "plan/tfmrfltplan.h"
 #include "plan/tfrmplandialog.h"
 
+#include <cstdlib>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -160,13 +161,17 @@ TEST_F(TypicalRoad, MapToPlanWindowToGpsExportGivesKvnsFiles) {
     w->FltPlan->WMRebuild();
     w->FltPlan->btnAdjGridClick();
     setView(true, 7, (ksea->Lat + kpdx->Lat) / 2, (ksea->Lon + kpdx->Lon) / 2);
-    EXPECT_TRUE(w->grab().save("typicalroad_main.png"));
-    EXPECT_TRUE(w->FltPlan->grab().save("typicalroad_plan.png"));
+    const char* shots = std::getenv("KRV_SCREENSHOTS");
+    const QString folder = shots ? QString(shots) + "/" : QString();
+    if (shots) {
+        EXPECT_TRUE(w->grab().save(folder + "typicalroad_main.png"));
+        EXPECT_TRUE(w->FltPlan->grab().save(folder + "typicalroad_plan.png"));
+    }
     // And measuring from Seattle to Portland.
     QTest::mousePress(w->Map, Qt::RightButton, Qt::ControlModifier, at(ksea->Lat, ksea->Lon));
     QTest::mouseMove(w->Map, at(kpdx->Lat, kpdx->Lon));
     EXPECT_TRUE(w->StatusPane->text().contains(" nm,  ")) << w->StatusPane->text().toStdString();
-    EXPECT_TRUE(w->grab().save("typicalroad_measure.png"));
+    if (shots) EXPECT_TRUE(w->grab().save(folder + "typicalroad_measure.png"));
     QTest::mouseRelease(w->Map, Qt::RightButton, Qt::ControlModifier, at(kpdx->Lat, kpdx->Lon));
     for (size_t i = 0; i < gui.size(); ++i) {
         SCOPED_TRACE(i);

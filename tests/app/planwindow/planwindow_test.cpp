@@ -511,7 +511,8 @@ TEST_F(PlanWindow, ExportNeedsTwoItemsAndImportFillsThePlan) {
 // KSEA to KPDX routed over the default database (airports only, so the route
 // takes airports and generated fixes), computed for a small single-engine
 // aircraft with a wind, columns arranged: every text must fit its column.
-// The window is saved as "planwindow_ksea_kpdx.png" for a look.
+// With KRV_SCREENSHOTS set, the window is saved there as
+// "planwindow_ksea_kpdx.png" for a look.
 TEST_F(PlanWindow, RoutedPlanFromTheDefaultDatabaseIsReadable) {
     if (!std::filesystem::exists(KRV_DEFAULT_DB)) GTEST_SKIP() << "no default database at " << KRV_DEFAULT_DB;
     ASSERT_EQ(CacheReadFromFile(KRV_DEFAULT_DB), 1);
@@ -555,7 +556,8 @@ TEST_F(PlanWindow, RoutedPlanFromTheDefaultDatabaseIsReadable) {
         for (int r = 1; r <= rows; ++r)
             EXPECT_LE(fm.horizontalAdvance(cell(r, c)), window->grdFlightPlan->columnWidth(c))
                 << "row " << r << " column " << c << ": " << cell(r, c).toStdString();
-    ASSERT_TRUE(window->grab().save("planwindow_ksea_kpdx.png"));
+    if (const char* shots = std::getenv("KRV_SCREENSHOTS"))
+        ASSERT_TRUE(window->grab().save(QString(shots) + "/planwindow_ksea_kpdx.png"));
 }
 
 }  // namespace
