@@ -96,13 +96,15 @@ int32_t PositionIndex::buildNode(int32_t begin, int32_t end) {
     return id;
 }
 
-int PositionIndex::nearest(double lat, double lon, double* dist) const {
-    if (nodes_.empty()) return -1;
+// Walks the tree from the root, nearer child first, skipping every node whose
+// box lies farther than BOUND2 (squared chord; VISIT may lower it) and
+// handing VISIT the index and engine distance of every point within it.
+template <typename Visit>
+void PositionIndex::walk(double lat, double lon, double& bound2, Visit visit) const {
+    if (nodes_.empty()) return;
     double q[3];
     toXyz(lat, lon, q);
     const BglItem* items = navdb::items();
-    int best = -1;
-    double bestDist = 0, bound2 = 5.0;
     int32_t stack[128];
     int top = 0;
     stack[top++] = 0;
@@ -115,52 +117,38 @@ int PositionIndex::nearest(double lat, double lon, double* dist) const {
                 const double v[3] = {p.x, p.y, p.z};
                 if (chord2(v, q) > bound2) continue;
                 const BglItem& r = items[p.index];
-                const double d = geodesy::distanceCourse(lat, lon, r.Lat, r.Lon, nullptr);
-                if (best == -1 || d < bestDist || (d == bestDist && p.index < best)) {
-                    best = p.index;
-                    bestDist = d;
-                    bound2 = chord2OfMetres(d);
-                }
+                visit(p.index, geodesy::distanceCourse(lat, lon, r.Lat, r.Lon, nullptr));
             }
             continue;
         }
-        // Nearer child last, so that it is searched first.
         const Node& l = nodes_[node.left];
         const Node& r = nodes_[node.right];
         const bool leftFirst = boxDistance2(l.lo, l.hi, q) <= boxDistance2(r.lo, r.hi, q);
         stack[top++] = leftFirst ? node.right : node.left;
         stack[top++] = leftFirst ? node.left : node.right;
     }
+}
+
+int PositionIndex::nearest(double lat, double lon, double* dist) const {
+    int best = -1;
+    double bestDist = 0, bound2 = 5.0;
+    walk(lat, lon, bound2, [&](int32_t index, double d) {
+        if (best == -1 || d < bestDist || (d == bestDist && index < best)) {
+            best = index;
+            bestDist = d;
+            bound2 = chord2OfMetres(d);
+        }
+    });
     if (dist) *dist = bestDist;
     return best;
 }
 
 void PositionIndex::collectWithin(double lat, double lon, double radius,
                                   std::vector<int32_t>& out) const {
-    if (nodes_.empty()) return;
-    double q[3];
-    toXyz(lat, lon, q);
-    const double bound2 = chord2OfMetres(radius);
-    const BglItem* items = navdb::items();
-    int32_t stack[128];
-    int top = 0;
-    stack[top++] = 0;
-    while (top > 0) {
-        const Node& node = nodes_[stack[--top]];
-        if (boxDistance2(node.lo, node.hi, q) > bound2) continue;
-        if (node.left < 0) {
-            for (int32_t i = node.begin; i < node.end; ++i) {
-                const Point& p = points_[i];
-                const double v[3] = {p.x, p.y, p.z};
-                if (chord2(v, q) > bound2) continue;
-                const BglItem& r = items[p.index];
-                if (geodesy::distanceCourse(lat, lon, r.Lat, r.Lon, nullptr) < radius) out.push_back(p.index);
-            }
-            continue;
-        }
-        stack[top++] = node.left;
-        stack[top++] = node.right;
-    }
+    double bound2 = chord2OfMetres(radius);
+    walk(lat, lon, bound2, [&](int32_t index, double d) {
+        if (d < radius) out.push_back(index);
+    });
 }
 
 RouteIndex& RouteIndex::instance() {

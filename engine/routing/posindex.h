@@ -37,6 +37,8 @@ private:
     };
     int32_t buildNode(int32_t begin, int32_t end);
     void collectWithin(double lat, double lon, double radius, std::vector<int32_t>& out) const;
+    template <typename Visit>
+    void walk(double lat, double lon, double& bound2, Visit visit) const;
 
     std::vector<Point> points_;
     std::vector<Node> nodes_;
