@@ -425,33 +425,24 @@ TEST_F(MainWindow, VariationTableAndCoastlinesFromTheSystemFolder) {
     EXPECT_TRUE(w->Scene.outline.MapLoaded);
 }
 
-TEST_F(MainWindow, AircraftCommandOpensTheAircraftDialogModally) {
+// Commands that open a modal window: the window that comes up, closed again.
+TEST_F(MainWindow, CommandsOpenTheirDialogsModally) {
     DialogRecorder rec;
     auto w = create();
-    QString seen;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (!dialog) return;
-        seen = dialog->objectName();
-        dialog->close();
-    });
-    w->btnAircraft->trigger();
-    EXPECT_EQ(seen, "TfrmAircraft");
-}
-
-TEST_F(MainWindow, NewOpensTheDatabaseWizardModally) {
-    DialogRecorder rec;
-    auto w = create();
-    EXPECT_TRUE(w->mnuFileNew->isEnabled());
-    QString seen;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (!dialog) return;
-        seen = dialog->objectName();
-        dialog->close();
-    });
-    w->mnuFileNew->trigger();
-    EXPECT_EQ(seen, "TfrmNewDatabase");
+    const std::pair<QAction*, const char*> cases[] = {{w->btnAircraft, "TfrmAircraft"},
+                                                      {w->mnuFileNew, "TfrmNewDatabase"}};
+    for (const auto& [action, name] : cases) {
+        EXPECT_TRUE(action->isEnabled()) << name;
+        QString seen;
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (!dialog) return;
+            seen = dialog->objectName();
+            dialog->close();
+        });
+        action->trigger();
+        EXPECT_EQ(seen, name);
+    }
 }
 
 TEST_F(MainWindow, AnswersItsMessages) {
