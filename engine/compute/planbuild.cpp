@@ -71,7 +71,11 @@ PlanItem makeMarker(int type, const PlanItem& prev, const PlanItem& next, double
     m.Type = type;
     std::strcpy(m.Id, type == NAV_TOC ? "TOC" : "BOD");
     std::strcpy(m.Name, type == NAV_TOC ? "Top of climb" : "Beginning of descent");
-    gcDistInterpolate(prev.Lat, prev.Lon, next.Lat, next.Lon, f, &m.Lat, &m.Lon);
+    // The record is packed: the point comes back through local copies.
+    double lat = 0, lon = 0;
+    gcDistInterpolate(prev.Lat, prev.Lon, next.Lat, next.Lon, f, &lat, &lon);
+    m.Lat = lat;
+    m.Lon = lon;
     m.Alt = roundUpToThousand(g_state.cruiseAltitude);
     m.Range = 20.0;
     m.MagDev = GetMagVar(m.Lat, m.Lon);

@@ -51,6 +51,23 @@ double courseDeg(const PlanItem& a, const PlanItem& b) {
     return c < 0 ? c + 360 : c;
 }
 
+// Fills the variation table with RAW everywhere and returns the correction a
+// magnetic course gets from it: the raw angle as degrees, taken as -180..180
+// and negated.
+double fillVariation(uint16_t raw) {
+    for (int lon = 0; lon < 360; ++lon)
+        for (int lat = -90; lat <= 90; ++lat) AddMvItem(&raw, lat, lon);
+    const double d = raw * 360.0 / 65536.0;
+    return -(d > 180 ? d - 360 : d);
+}
+
+// The records are packed: their fields are compared through copies, never
+// bound to the references the comparison macros take.
+template <class T>
+T copyOf(T value) {
+    return value;
+}
+
 // Ground speed and heading for true airspeed V on course C (degrees) with a
 // wind of speed W blowing toward D (degrees): the law of sines.
 void triangle(double V, double C, double W, double D, double* gs, double* hdg) {
@@ -124,8 +141,8 @@ TEST_F(Compute, TwoItemsRunOnlyTheInitialPass) {
     ASSERT_EQ(p.size(), 2u);
     EXPECT_NEAR(p[1].LegDist, distNm(a, b), 1e-6);
     EXPECT_NEAR(p[1].MagCourse, 360.0, 1e-9);  // due north: 0 becomes 360
-    EXPECT_EQ(p[1].LegTime, 77);
-    EXPECT_EQ(p[1].Alt, 800);
+    EXPECT_EQ(copyOf(p[1].LegTime), 77);
+    EXPECT_EQ(copyOf(p[1].Alt), 800);
 }
 
 TEST_F(Compute, TopOfClimbInsertedOrNotWithTheSameAltitudes) {
@@ -142,14 +159,14 @@ TEST_F(Compute, TopOfClimbInsertedOrNotWithTheSameAltitudes) {
     ASSERT_EQ(with.size(), 4u);
     ASSERT_EQ(without.size(), 3u);
     const PlanItem& toc = with[1];
-    EXPECT_EQ(toc.Type, 11);
+    EXPECT_EQ(copyOf(toc.Type), 11);
     EXPECT_STREQ(toc.Id, "TOC");
     EXPECT_STREQ(toc.Name, "Top of climb");
-    EXPECT_EQ(toc.Alt, 10000);  // 9500 rounded up
-    EXPECT_EQ(toc.Range, 20.0);
-    EXPECT_EQ(with[2].Alt, without[1].Alt);
-    EXPECT_EQ(with[3].Alt, without[2].Alt);
-    EXPECT_EQ(with[2].Alt, 9500);
+    EXPECT_EQ(copyOf(toc.Alt), 10000);  // 9500 rounded up
+    EXPECT_EQ(copyOf(toc.Range), 20.0);
+    EXPECT_EQ(copyOf(with[2].Alt), copyOf(without[1].Alt));
+    EXPECT_EQ(copyOf(with[3].Alt), copyOf(without[2].Alt));
+    EXPECT_EQ(copyOf(with[2].Alt), 9500);
     // The climb reaches 9000 ft after 9000 / 700 min at 120 kt (no wind).
     const double climbNm = 9000.0 / 700.0 / 60.0 * 120.0;
     EXPECT_NEAR(toc.LegDist, climbNm, 0.05 * climbNm);
@@ -193,11 +210,11 @@ TEST_F(Compute, WindStrongerThanTheAircraft) {
     PlanSetItem(&p1, 1);
     EXPECT_EQ(build(), 1);
     auto p = plan();
-    EXPECT_EQ(p[1].LegTime, 0);
-    EXPECT_EQ(p[2].LegTime, 0);
-    EXPECT_EQ(p[2].TotalFuel, 0);
+    EXPECT_EQ(copyOf(p[1].LegTime), 0);
+    EXPECT_EQ(copyOf(p[2].LegTime), 0);
+    EXPECT_EQ(copyOf(p[2].TotalFuel), 0);
     // The last leg blends 0.85 of 200 kt: 170 kt, still too strong.
-    EXPECT_EQ(p[3].LegTime, 0);
+    EXPECT_EQ(copyOf(p[3].LegTime), 0);
     // The error flag keeps the caller's value when nothing fails.
     PlanClear();
     add(pt(3, "A", 10, 50));
@@ -226,7 +243,7 @@ TEST_F(Compute, PlanEndingInAStarNdbDescends) {
     add(pt(3, "VC", 42, 0.5));
     add(pt(3, "VD", 42.5, 0.5, 1000));
     build();
-    for (const auto& i : plan()) EXPECT_NE(i.Type, 12);
+    for (const auto& i : plan()) EXPECT_NE(copyOf(i.Type), 12);
 }
 
 // A whole flight: airport, two VORs, a fix, airport, with winds and a
@@ -239,10 +256,7 @@ TEST_F(Compute, RealisticPlanEveryField) {
     set("CruiseSpeed", 140), set("CruiseFuel", 8);
     set("DescentSpeed", 150), set("DescentRate", 600), set("DescentFuel", 6);
     set("CruiseAlt", 7500), set("UseTocBod", 0);
-    const uint16_t raw = 2731;  // 15.0018 degrees
-    for (int lon = 0; lon < 360; ++lon)
-        for (int lat = -90; lat <= 90; ++lat) AddMvItem(&raw, lat, lon);
-    const double var = -(raw * 360.0 / 65536.0);
+    const double var = fillVariation(2731);  // 15.0018 degrees
 
     struct In { int type; const char* id; double lat, lon, alt, windSpeed, windToward; } in[] = {
         {4, "KAAA", 45.0, -120.0, 400, 0, 0},
@@ -290,7 +304,7 @@ TEST_F(Compute, RealisticPlanEveryField) {
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(in[i].id);
         totalDist += dist[i], totalTime += time[i], totalFuel += fuel[i];
-        EXPECT_EQ(out[i].Type, in[i].type);
+        EXPECT_EQ(copyOf(out[i].Type), in[i].type);
         EXPECT_NEAR(out[i].Alt, alt[i], 1e-9);
         EXPECT_NEAR(out[i].LegDist, dist[i], 1e-6);
         EXPECT_NEAR(out[i].MagCourse, mc[i], 1e-6);
@@ -301,8 +315,8 @@ TEST_F(Compute, RealisticPlanEveryField) {
         EXPECT_NEAR(out[i].TotalDist, totalDist, 1e-6);
         EXPECT_NEAR(out[i].TotalTime, totalTime, 1e-6);
         EXPECT_NEAR(out[i].TotalFuel, totalFuel, 1e-6);
-        EXPECT_EQ(out[i].WindSpeed, in[i].windSpeed);
-        EXPECT_EQ(out[i].Speed, 0);
+        EXPECT_EQ(copyOf(out[i].WindSpeed), in[i].windSpeed);
+        EXPECT_EQ(copyOf(out[i].Speed), 0);
     }
     EXPECT_EQ(compute::state().tocIndex, 1);
     EXPECT_EQ(compute::state().bodIndex, 3);
