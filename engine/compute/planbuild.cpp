@@ -188,12 +188,22 @@ void computeLeg(int i, Phase phase) {
             const double f = double(need - s.cruiseAltitude) / (need - cur.Alt);
             const PlanItem bod = makeMarker(NAV_BOD, prev, cur, f);
             s.bodIndex = i;
-            if (!s.insertTocBod) return;  // the leg keeps what the forward pass gave it
-            PlanItem orig = item(i);
             double course = 0;
-            orig.LegDist = legNm(bod, orig, &course);
-            orig.MagCourse = into360(course + GetMagVar(orig.Lat, orig.Lon));
-            PlanSetItem(&orig, i);
+            if (!s.insertTocBod) {
+                // The leg keeps what the forward pass gave it but its
+                // distance and magnetic course, taken again from the
+                // previous item.
+                PlanItem stored = item(i);
+                stored.LegDist = legNm(prev, stored, &course);
+                stored.MagCourse = into360(course + GetMagVar(stored.Lat, stored.Lon));
+                PlanSetItem(&stored, i);
+                return;
+            }
+            // The item keeps this computation's ground speed, heading and
+            // manual speed; its leg now starts at the beginning of descent.
+            cur.LegDist = legNm(bod, cur, &course);
+            cur.MagCourse = into360(course + GetMagVar(cur.Lat, cur.Lon));
+            PlanSetItem(&cur, i);
             if (!PlanInsertItem(&bod, i)) return;
             computeLeg(i, Phase::Cruise);
             computeLeg(i + 1, Phase::Descent);

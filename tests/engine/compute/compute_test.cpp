@@ -51,6 +51,15 @@ double courseDeg(const PlanItem& a, const PlanItem& b) {
     return c < 0 ? c + 360 : c;
 }
 
+// The point DISTNM nautical miles from A on the initial course COURSE
+// (degrees), on the engine's sphere.
+PlanItem along(int type, const char* id, const PlanItem& a, double course, double distNm, double alt) {
+    const double d = distNm / kNm / kRadius, t = course * kDeg, p1 = a.Lat * kDeg;
+    const double p2 = std::asin(std::sin(p1) * std::cos(d) + std::cos(p1) * std::sin(d) * std::cos(t));
+    const double dl = std::atan2(std::sin(t) * std::sin(d) * std::cos(p1), std::cos(d) - std::sin(p1) * std::sin(p2));
+    return krvtest::planItem(type, id, p2 / kDeg, a.Lon + dl / kDeg, alt);
+}
+
 // Fills the variation table with RAW everywhere and returns the correction a
 // magnetic course gets from it: the raw angle as degrees, taken as -180..180
 // and negated.
@@ -67,6 +76,8 @@ template <class T>
 T copyOf(T value) {
     return value;
 }
+
+double into360(double a) { return a < 0 ? a + 360 : (a >= 360 ? a - 360 : a); }
 
 // Ground speed and heading for true airspeed V on course C (degrees) with a
 // wind of speed W blowing toward D (degrees): the law of sines.
@@ -109,6 +120,15 @@ protected:
         int err = 0;
         PlanBuild(&err);
         return err;
+    }
+    // Cruise at 10000 ft; the descent at 120 kt and 500 ft/min needs 15000 ft
+    // for a leg of 60 NM into a field at 0 ft, so such a leg holds the
+    // beginning of descent.
+    void descentAircraft() {
+        set("ClimbSpeed", 100), set("ClimbRate", 500);
+        set("CruiseSpeed", 140);
+        set("DescentSpeed", 120), set("DescentRate", 500);
+        set("CruiseAlt", 10000), set("AltitudeMode", 0);
     }
 };
 
@@ -320,6 +340,100 @@ TEST_F(Compute, RealisticPlanEveryField) {
     }
     EXPECT_EQ(compute::state().tocIndex, 1);
     EXPECT_EQ(compute::state().bodIndex, 3);
+}
+
+// The magnetic course of the leg after a beginning of descent is brought into
+// 0..360 whether or not the beginning of descent becomes an item; its distance
+// starts where the leg does.
+TEST_F(Compute, CourseAfterTheBeginningOfDescentIsBroughtIntoRange) {
+    descentAircraft();
+    const double var = fillVariation(61895);  // magnetic courses gain 20.0006 degrees
+    const PlanItem a = pt(3, "A", 40, -100, 10000);
+    const PlanItem b = along(3, "B", a, 350, 60, 0);
+    const PlanItem c = along(4, "C", b, 350, 60, 0);
+    // The initial pass gives the leg to C 370 degrees.
+    ASSERT_NEAR(courseDeg(b, c) + var, 370.0, 0.01);
+    for (int useTocBod : {0, 1}) {
+        SCOPED_TRACE(useTocBod);
+        PlanClear();
+        set("UseTocBod", useTocBod);
+        add(a), add(b), add(c);
+        build();
+        const auto p = plan();
+        ASSERT_EQ(p.size(), 3u + useTocBod);
+        EXPECT_EQ(compute::state().bodIndex, 2);
+        const PlanItem from = p[p.size() - 2], to = p.back();
+        EXPECT_EQ(copyOf(from.Type), useTocBod ? 12 : 3);
+        EXPECT_EQ(copyOf(to.Type), 4);
+        EXPECT_NEAR(to.LegDist, distNm(from, c), 1e-6);
+        EXPECT_NEAR(to.MagCourse, courseDeg(from, c) + var - 360, 1e-6);
+        if (!useTocBod) {
+            EXPECT_NEAR(to.MagCourse, 10.0, 0.01);
+        }
+    }
+}
+
+// Inserting a beginning of descent keeps what the leg computation gave the
+// item after it: the ground speed and heading of its wind triangle, and with
+// manual speed the manual speed of a leg that had none.
+TEST_F(Compute, InsertedBeginningOfDescentKeepsTheLegsValues) {
+    descentAircraft();
+    set("UseTocBod", 1);
+    const double var = fillVariation(61895);  // magnetic courses gain 20.0006 degrees
+    // A, then B and C each about 60 NM further east along 40 N.
+    const double step = 1.0 / std::cos(40 * kPi / 180);
+    const PlanItem a = pt(3, "A", 40, -100, 10000), b = pt(3, "B", 40, -100 + step);
+    auto fly = [&](const PlanItem& c, int* err) {
+        PlanClear();
+        add(a), add(b), add(c);
+        *err = build();
+        return plan();
+    };
+
+    {
+        SCOPED_TRACE("wind on the leg");
+        // 300 kt blowing west at C: the leg from B has 15 % of it, 45 kt.
+        PlanItem c = pt(4, "C", 40, -100 + 2 * step);
+        c.WindSpeed = 300, c.WindDir = 270;
+        const double course = courseDeg(b, c) + var;
+        const double x = 0.15 * 300 * std::cos(270 * kDeg), y = 0.15 * 300 * std::sin(270 * kDeg);
+        double gs = 0, hdg = 0;
+        triangle(120, course, std::hypot(x, y), into360(std::atan2(y, x) * kRad), &gs, &hdg);
+        ASSERT_NEAR(gs, 76.7, 0.1);
+        ASSERT_NEAR(hdg, 102.4, 0.1);
+        int err = 0;
+        const auto p = fly(c, &err);
+        ASSERT_EQ(p.size(), 4u);
+        ASSERT_EQ(copyOf(p[2].Type), 12);
+        // From the beginning of descent the leg blends 85 % of the wind there
+        // (more than half of 300 kt) and cannot be flown at 120 kt: C keeps the
+        // values of its own triangle.
+        EXPECT_EQ(err, 1);
+        EXPECT_NEAR(p[3].GroundSpeed, gs, 1e-6);
+        EXPECT_NEAR(p[3].Heading, hdg, 1e-6);
+    }
+    {
+        SCOPED_TRACE("manual speed");
+        // No speed of its own on the leg to C: it is flown at the manual
+        // speed, and at 110 kt the descent needs 17000 ft.
+        set("SpeedMode", 1), set("ManualSpeed", 110);
+        PlanItem c = pt(4, "C", 40, -100 + 2 * step);
+        int err = 0;
+        const auto p = fly(c, &err);
+        EXPECT_EQ(err, 0);
+        ASSERT_EQ(p.size(), 4u);
+        const PlanItem bod = p[2], to = p[3];
+        ASSERT_EQ(copyOf(bod.Type), 12);
+        EXPECT_EQ(copyOf(bod.Speed), 110);
+        EXPECT_EQ(copyOf(to.Speed), 110);
+        const double mc = courseDeg(bod, to) + var;
+        double gs = 0, hdg = 0;
+        triangle(110, mc, 0, 0, &gs, &hdg);
+        EXPECT_NEAR(to.MagCourse, mc, 1e-6);
+        EXPECT_NEAR(to.GroundSpeed, gs, 1e-6);
+        EXPECT_NEAR(to.Heading, hdg, 1e-6);
+        EXPECT_NEAR(to.LegTime, to.LegDist / gs * 60, 1e-6);
+    }
 }
 
 }  // namespace
