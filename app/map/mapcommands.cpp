@@ -412,10 +412,11 @@ void TfrmKvnMain::mnuFileExportMapClick() {
     FileDialogOptions dlg;
     dlg.filter = kWvsFilter;
     dlg.defaultExt = "dat";
-    dlg.folder = qs(settings::ReadString("LastWvsPath"));
+    dlg.folder = qs(settings::ReadSubKeyString(settings::FilePathsKey, "LastWvsPath"));
     if (!ChooseSaveFile(dlg)) return;
     const std::string path = dlg.fileName.toStdString();
-    settings::WriteString("LastWvsPath", QFileInfo(dlg.fileName).absolutePath().toStdString());
+    settings::WriteSubKeyString(settings::FilePathsKey, "LastWvsPath",
+                                 QFileInfo(dlg.fileName).absolutePath().toStdString());
     if (const int error = ExportCoastlines(path, Scene.outline)) ShowSysError(cantWrite(path), error);
 }
 

@@ -218,7 +218,11 @@ TEST_F(MapExport, CoastlinesGoOutAsTextWithBreaksAndTheFolderIsKept) {
     w->Scene.outline.MapLoaded = true;
     fs::create_directories(program.path() / "wvs");
     const std::string file = program.file("wvs/coast.dat");
-    ASSERT_TRUE(store().writeString(kKey, "LastWvsPath", program.path().string()));
+    // The last folder lives in the "FilePaths" sub-key; a value of the same
+    // name in the main key is not it.
+    const std::string filePaths = std::string(kKey) + "\\FilePaths";
+    ASSERT_TRUE(store().writeString(filePaths, "LastWvsPath", program.path().string()));
+    ASSERT_TRUE(store().writeString(kKey, "LastWvsPath", "/nowhere"));
     rec->fileAnswers.push_back({QString::fromStdString(file)});
     w->mnuFileExportMap->trigger();
     ASSERT_EQ(rec->fileDialogs.size(), 1u);
@@ -226,7 +230,8 @@ TEST_F(MapExport, CoastlinesGoOutAsTextWithBreaksAndTheFolderIsKept) {
     EXPECT_EQ(rec->fileDialogs[0].options.defaultExt, "dat");
     EXPECT_EQ(rec->fileDialogs[0].options.folder.toStdString(), program.path().string());
     EXPECT_EQ(readText(file), "-122.250000\t47.500000\n151.200000\t-33.875000\n# -b\n0.000000\t0.500000\n");
-    EXPECT_EQ(fs::path(store().readString(kKey, "LastWvsPath", "")), program.path() / "wvs");
+    EXPECT_EQ(fs::path(store().readString(filePaths, "LastWvsPath", "")), program.path() / "wvs");
+    EXPECT_EQ(store().readString(kKey, "LastWvsPath", ""), "/nowhere");
 }
 
 }  // namespace
