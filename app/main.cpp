@@ -15,7 +15,14 @@ int main(int argc, char** argv) {
     if (ActivatePreviousInstance(kMainWindowClass)) return 0;
     QuitOnTerminationSignals();
     PrepareLaunch();
+    // A termination signal answered while a dialog of the launch was open
+    // ends the launch where it stands: exec() would start a new loop.
+    if (TerminationRequested()) return 0;
     TfrmKvnMain window;
-    window.show();
+    if (!TerminationRequested()) window.show();
+    if (TerminationRequested()) {
+        window.close();
+        return 0;
+    }
     return app.exec();
 }

@@ -1,5 +1,6 @@
 #include "dialoghooks.h"
 #include "product.h"
+#include "startup.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -46,7 +47,16 @@ BoxResult checkedAnswer(const MessageBoxRequest& req, BoxResult answer) {
     return answer;
 }
 
+// The answer of a box closed without a choice: what Escape would give.
+BoxResult dismissedAnswer(QMessageBox::StandardButtons buttons) {
+    for (BoxResult b : {QMessageBox::Cancel, QMessageBox::No, QMessageBox::Ok})
+        if (buttons & b) return b;
+    return QMessageBox::NoButton;
+}
+
 BoxResult showBox(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
+    // The program is ending: nobody is left to answer.
+    if (TerminationRequested()) return dismissedAnswer(buttons);
     MessageBoxRequest req{icon, QString::fromUtf8(ApplicationTitle()), NormalizeLineBreaks(text), buttons,
                           activeOwner(), nullptr};
     const DialogHooks h = hooks();  // a copy: a hook may install others while it runs
@@ -64,6 +74,7 @@ BoxResult showBox(QMessageBox::Icon icon, const QString& text, QMessageBox::Stan
 }
 
 bool chooseFile(DialogKind kind, FileDialogOptions& dlg) {
+    if (TerminationRequested()) return false;
     FileDialogRequest req{kind, dlg, FilterToQt(dlg.filter), nullptr};
     const DialogHooks h = hooks();
     requireAnswerable("file dialog", bool(h.fileDialog), dlg.title);
@@ -158,6 +169,7 @@ bool ChooseSaveFile(FileDialogOptions& dlg) { return chooseFile(DialogKind::Save
 bool ChooseFolder(FileDialogOptions& dlg) { return chooseFile(DialogKind::Folder, dlg); }
 
 bool InputQuery(const QString& caption, const QString& prompt, QString& value) {
+    if (TerminationRequested()) return false;
     InputRequest req{caption, prompt, value, nullptr};
     const DialogHooks h = hooks();
     requireAnswerable("input box", bool(h.input), prompt);

@@ -21,8 +21,13 @@
 #include <QSocketNotifier>
 #include <QThread>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <csignal>
 #include <sys/socket.h>
@@ -135,7 +140,12 @@ void InstallDefaults() {
         ok = settings::WriteBool(name, true) && ok;
     warnIfFailed(ok, "the installation defaults");
 
-    ShowInfo(qs(kVaruzadiInfo + ProgramEntry(program, "WAV")));
+    // The voice files ship apart; only an installation that carries the
+    // archive has anything to say about it.
+    const std::string wavFolder = ProgramEntry(program, "WAV");
+    std::error_code wavError;
+    if (fs::is_regular_file(ProgramEntry(WithSlash(wavFolder), "VARUZADI.ZIP"), wavError))
+        ShowInfo(qs(kVaruzadiInfo + wavFolder));
 
     const std::string oldList = ProgramEntry(WithSlash(ProgramEntry(program, "plugin")), "PLUGINS.LST");
     std::error_code ec;
@@ -220,12 +230,37 @@ LaunchResult PrepareLaunch(const LaunchOptions& options) {
 
 namespace {
 int g_signalPipe[2] = {-1, -1};
+std::atomic<bool> g_terminating{false};
+constexpr int kTerminationGraceSeconds = 5;
 
 void onTerminationSignal(int) {
     const char c = 1;
     [[maybe_unused]] ssize_t n = ::write(g_signalPipe[1], &c, 1);
 }
+
+// The last resort: whatever the program is doing when asked to end (a long
+// job on the UI thread, a dialog that will not close), it is gone a few
+// seconds later.
+void armTerminationWatchdog() {
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::seconds(kTerminationGraceSeconds));
+        std::fprintf(stderr, "%s: did not end in time after a termination signal\n", ProductName);
+        std::_Exit(EXIT_FAILURE);
+    }).detach();
+}
 }  // namespace
+
+bool TerminationRequested() { return g_terminating.load(); }
+
+void RequestTermination() {
+    if (g_terminating.exchange(true)) return;
+    armTerminationWatchdog();
+    // Closing runs each window's own end (placement, tool bars, settings);
+    // quitting leaves every event loop, the modal ones included. Dialogs
+    // asked for afterwards are not shown (see the message-box functions).
+    QApplication::closeAllWindows();
+    QApplication::quit();
+}
 
 void QuitOnTerminationSignals() {
     if (g_signalPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0) return;
@@ -234,8 +269,7 @@ void QuitOnTerminationSignals() {
     QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
         char c;
         [[maybe_unused]] ssize_t n = ::read(g_signalPipe[0], &c, 1);
-        QApplication::closeAllWindows();
-        QApplication::quit();
+        RequestTermination();
     });
     struct sigaction sa {};
     sa.sa_handler = onTerminationSignal;

@@ -62,3 +62,10 @@ LaunchResult PrepareLaunch(const LaunchOptions& options = {});
 // end the message loop, as "E&xit" would, so that the windows save what they
 // keep at their end. Call once, after the application object exists.
 void QuitOnTerminationSignals();
+
+// What a termination signal does, on the UI thread: close every window, leave
+// every event loop, and make sure the process is gone a few seconds later.
+void RequestTermination();
+// True once the program is ending on a termination signal: no dialog is
+// shown any more and the launch goes no further.
+bool TerminationRequested();

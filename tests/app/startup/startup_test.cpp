@@ -26,6 +26,7 @@ class Startup : public LaunchTest {};
 
 TEST_F(Startup, FirstLaunchInstallsWithoutSplashAndTheNextShowsTheSplash) {
     writeText(programFile("PLUGIN/PLUGINS.LST"), "OLD.SO,old,1\r\n");
+    writeText(programFile("WAV/VARUZADI.ZIP"), "voice archive");
     {
         krv::Profile adv(systemFile("ADVPLUGS.INI"));
         ASSERT_TRUE(adv.writeString("Modules", "7", "/old/module.so,old one"));
@@ -98,7 +99,8 @@ TEST_F(Startup, FirstRunTrueInstallsAgainAndSplashFollowsItsSetting) {
     const LaunchResult r = PrepareLaunch({0});
     EXPECT_TRUE(r.installed);
     EXPECT_FALSE(r.splashShown);
-    EXPECT_EQ(rec.boxes.size(), 1u);
+    // No voice archive in the WAV folder: nothing to tell about it.
+    EXPECT_TRUE(rec.boxes.empty());
     EXPECT_EQ(readFile(systemFile("AIRCRAFT.KVN")), junk);
 }
 
