@@ -29,6 +29,8 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QFontComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -430,6 +432,16 @@ void TfrmKvnMain::connectCommands() {
 
 // ---- start and end ----
 
+int DefaultMapFontIndex(const QComboBox& fonts) {
+    if (const int arial = fonts.findText(QStringLiteral("Arial")); arial >= 0) return arial;
+    // The general font may be named by an alias ("Sans Serif"): the family
+    // the font machinery settles on is the one in the list.
+    const QFont general = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    for (const QString& family : {general.family(), QFontInfo(general).family()})
+        if (const int at = fonts.findText(family); at >= 0) return at;
+    return -1;
+}
+
 void TfrmKvnMain::FormCreate() {
     const std::string program = ProgramFolder();
     loadToolBars();
@@ -473,8 +485,16 @@ void TfrmKvnMain::RegGetStr() {
     else
         GridBtnDis(Grid1, btnGrid);
 
-    const int fontIndex = settings::ReadInt("FontIndex");
-    if (fontIndex >= 0 && fontIndex < cmbFonts->count()) cmbFonts->setCurrentIndex(fontIndex);
+    // The map font is the Preferences' choice, an index into the font list.
+    // Without one, Arial where the machine has it, else the desktop's
+    // general font; the choice is stored so that Preferences shows it.
+    if (store.valueExists(krv::SettingsKey, "FontIndex")) {
+        const int fontIndex = settings::ReadInt("FontIndex");
+        cmbFonts->setCurrentIndex(fontIndex >= 0 && fontIndex < cmbFonts->count() ? fontIndex : 0);
+    } else if (const int fontIndex = DefaultMapFontIndex(*cmbFonts); fontIndex >= 0) {
+        cmbFonts->setCurrentIndex(fontIndex);
+        settings::WriteInt("FontIndex", fontIndex);
+    }
     edtFontSize->setValue(std::clamp(settings::ReadInt("FontSize"), 3, 48));
     ShowTips = settings::ReadBool("ShowTips");
 
@@ -534,12 +554,8 @@ void TfrmKvnMain::saveToolBars() {
 void TfrmKvnMain::restoreFormStorage() {
     krv::Profile ini(KorvaneIniPath());
     RestoreFormPlacement(*this, ini, kMapSection);
-    edtFontSize->setValue(std::clamp(ini.readInt(kMapSection, "edtFontSize.Value", edtFontSize->value()), 3, 48));
-    const QString family = qs(ini.readString(kMapSection, "cmbFonts.FontName"));
-    if (!family.isEmpty()) {
-        const int at = cmbFonts->findText(family);
-        if (at >= 0) cmbFonts->setCurrentIndex(at);
-    }
+    // The font face and size kept here are written for the file's sake only:
+    // at start the map font is the one of Preferences ("FontIndex", "FontSize").
     dlgBglList.folder = qs(ini.readString(kMapSection, "dlgBglList.InitialDir", DatabaseFolder()));
     popStyleBold->setChecked(ini.readInt(kMapSection, "popStyleBold.Checked", 0) != 0);
     const bool statusShown = ini.readInt(kMapSection, "StatusBar.Visible", 1) != 0;

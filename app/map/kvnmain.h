@@ -29,6 +29,7 @@ class QPrinter;
 class TFormTips;
 class TfmrFltPlan;
 class QAction;
+class QComboBox;
 class QFontComboBox;
 class QLabel;
 class QMenu;
@@ -36,6 +37,10 @@ class QSpinBox;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
+
+// The map font on a first start: the index of "Arial" in the font list FONTS,
+// else of the desktop's general font family; -1 when the list has neither.
+int DefaultMapFontIndex(const QComboBox& fonts);
 
 class TfrmKvnMain : public QMainWindow {
     Q_OBJECT

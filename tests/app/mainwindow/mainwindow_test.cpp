@@ -15,6 +15,8 @@
 #include "profile.h"
 
 #include <QFontComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -352,7 +354,6 @@ TEST_F(MainWindow, ToolBarsPlacementAndRecentFilesSurviveARestart) {
         w->mnutlbMapFont->trigger();  // hides the font tool bar
         w->mnuViewStatusBar->trigger();
         w->popStyleBold->setChecked(true);
-        w->edtFontSize->setValue(14);
         w->MRUFiles.add(a);
         w->FltPlan->Routing.averageDistance = 150;
         w->FltPlan->Routing.useNdb = false;
@@ -372,12 +373,53 @@ TEST_F(MainWindow, ToolBarsPlacementAndRecentFilesSurviveARestart) {
     EXPECT_EQ(w->geometry(), QRect(30, 40, 900, 640));
     EXPECT_TRUE(w->popStyleBold->isChecked());
     EXPECT_TRUE(w->Scene.font.bold);
-    EXPECT_EQ(w->Scene.font.size, 14);
     EXPECT_EQ(w->MRUFiles.items(), std::vector<std::string>{a});
     EXPECT_EQ(w->FltPlan->Routing.averageDistance, 150);
     EXPECT_FALSE(w->FltPlan->Routing.useNdb);
     EXPECT_TRUE(fs::exists(DefaultIniPath()));
     EXPECT_TRUE(krv::Profile(DefaultIniPath()).keyExists("ToolBars", "Layout"));
+}
+
+TEST_F(MainWindow, MapFontIsThePreferencesChoiceAndDefaultsToArialOrTheDesktopFont) {
+    // First start: no choice stored. Arial where the machine has it, else the
+    // family the desktop's general font resolves to, never just the first
+    // family of the list.
+    QFontComboBox list;
+    int expected = list.findText("Arial");
+    if (expected < 0) {
+        const QFont general = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        expected = list.findText(general.family());
+        if (expected < 0) expected = list.findText(QFontInfo(general).family());
+    }
+    ASSERT_GE(expected, 0) << "the desktop's font family is missing from the font list";
+    if (list.count() < 2) GTEST_SKIP() << "one font family on this machine";
+    int other = expected == 0 ? 1 : 0;
+    {
+        DialogRecorder rec;
+        auto w = create();
+        EXPECT_EQ(w->cmbFonts->currentIndex(), expected);
+        EXPECT_EQ(w->Scene.font.family, list.itemText(expected));
+        EXPECT_EQ(store().readInt(kKey, "FontIndex", -1), expected);
+        EXPECT_EQ(w->Scene.font.size, 8);
+        // Changed on the tool bar for this session (kept in KORVANE.INI).
+        w->cmbFonts->setCurrentIndex(expected);
+        w->edtFontSize->setValue(14);
+    }
+    // Preferences chose another font and size: that is the font of the next start.
+    ASSERT_TRUE(store().writeInt(kKey, "FontIndex", other));
+    ASSERT_TRUE(store().writeInt(kKey, "FontSize", 11));
+    {
+        DialogRecorder rec;
+        auto w = create();
+        EXPECT_EQ(w->cmbFonts->currentIndex(), other);
+        EXPECT_EQ(w->Scene.font.family, list.itemText(other));
+        EXPECT_EQ(w->Scene.font.size, 11);
+    }
+    // A stored index that names no font takes the first of the list.
+    ASSERT_TRUE(store().writeInt(kKey, "FontIndex", list.count() + 5));
+    DialogRecorder rec;
+    auto w = create();
+    EXPECT_EQ(w->cmbFonts->currentIndex(), 0);
 }
 
 TEST_F(MainWindow, DamagedFilesNeverStopTheStart) {
