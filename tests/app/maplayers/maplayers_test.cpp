@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -12,6 +13,16 @@
 using namespace maptest;
 
 namespace {
+
+// The distance from a line's top to its baseline for FONT, laid out as the
+// map lays out its labels (no device: the static text's own layout).
+double layoutAscent(const QFont& font) {
+    QTextLayout layout(QStringLiteral("X"), font);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    return line.ascent();
+}
 
 class MapLayers : public testing::Test {
 protected:
@@ -146,12 +157,15 @@ TEST_F(MapLayers, FlightPlanLabelsAndPlanOnly) {
             // the leg's midpoint; heading 0: below right.
             int32_t x, y;
             s.view.LtoC(x, y, 8.3, 47.1);
-            const QFontMetrics fm(rec.text("XY @ 350.00")->font, &rec);
-            EXPECT_EQ(rec.text("XY @ 350.00")->points[0], QPointF(x + 10, y - 10 + fm.ascent()));
+            // Labels are placed by their top left corner; the baseline lies
+            // one line ascent below it, as the text layout measures it (a
+            // fractional figure with some fonts).
+            const double ascent = layoutAscent(rec.text("XY @ 350.00")->font);
+            EXPECT_EQ(rec.text("XY @ 350.00")->points[0], QPointF(x + 10, y - 10 + ascent));
             int32_t x0, y0;
             s.view.LtoC(x0, y0, 8, 47);
-            EXPECT_EQ(rec.text("ABC @ 114.50")->points[0], QPointF(x0 + 5, y0 + 5 + fm.ascent()));
-            EXPECT_LT(rec.text("13.0 nm @ 120 - XRAY")->points[0].y(), (y0 + y) / 2 + fm.ascent());
+            EXPECT_EQ(rec.text("ABC @ 114.50")->points[0], QPointF(x0 + 5, y0 + 5 + ascent));
+            EXPECT_LT(rec.text("13.0 nm @ 120 - XRAY")->points[0].y(), (y0 + y) / 2 + ascent);
         }
     }
 
