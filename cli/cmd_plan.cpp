@@ -5,6 +5,7 @@
 #include "fpmodules.h"
 #include "navengine.h"
 #include "planfile.h"
+#include "programfolder.h"
 #include "plangrid.h"
 #include "settings.h"
 #include "settingskey.h"
@@ -163,7 +164,7 @@ PlanItem planItemOf(const BglItem& r) {
 fs::path programFolder() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::current_path() : exe.parent_path();
+    return krv::DataProgramFolder(ec ? fs::current_path() : exe.parent_path());
 }
 
 fs::path systemFolder() {

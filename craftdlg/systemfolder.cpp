@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <filesystem>
 
+#include "programfolder.h"
 #include "settings.h"
 #include "settingskey.h"
 #include "winpath.h"
@@ -18,7 +19,7 @@ std::string SystemFolder() {
     Dl_info info{};
     if (!dladdr(reinterpret_cast<const void*>(&SystemFolder), &info) || !info.dli_fname) return {};
     const std::filesystem::path self = std::filesystem::absolute(info.dli_fname);
-    return krv::ResolveCaseInsensitive((self.parent_path() / "system").string());
+    return krv::ResolveCaseInsensitive((krv::DataProgramFolder(self.parent_path()) / "system").string());
 }
 
 }  // namespace craftdlg

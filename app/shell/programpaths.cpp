@@ -1,5 +1,6 @@
 #include "programpaths.h"
 
+#include "programfolder.h"
 #include "settings.h"
 #include "winpath.h"
 
@@ -30,8 +31,13 @@ std::string WithSlash(const std::string& folder) {
 
 std::string ProgramFolder() {
     if (!programFolderOverride().empty()) return programFolderOverride();
-    const fs::path self = runningProgram();
-    return WithSlash(self.empty() ? fs::current_path().string() : self.parent_path().string());
+    // Worked out once: a read-only installation is laid out in the user's
+    // data folder at the first call.
+    static const std::string folder = [] {
+        const fs::path self = runningProgram();
+        return WithSlash(krv::DataProgramFolder(self.empty() ? fs::current_path() : self.parent_path()).string());
+    }();
+    return folder;
 }
 
 void SetProgramFolder(const std::string& folder) { programFolderOverride() = WithSlash(folder); }
