@@ -12,6 +12,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(ProductName);
     QApplication::setApplicationVersion(ProductVersion);
+    // Ties the windows to the installed desktop entry (its name and icon).
+    QGuiApplication::setDesktopFileName(QStringLiteral("korvane"));
     if (ActivatePreviousInstance(kMainWindowClass)) return 0;
     QuitOnTerminationSignals();
     PrepareLaunch();
