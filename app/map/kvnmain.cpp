@@ -435,9 +435,9 @@ void TfrmKvnMain::connectCommands() {
 int DefaultMapFontIndex(const QComboBox& fonts) {
     if (const int arial = fonts.findText(QStringLiteral("Arial")); arial >= 0) return arial;
     // The general font may be named by an alias ("Sans Serif"): the family
-    // the font machinery settles on is the one in the list.
+    // it resolves to comes first, the alias where the list has only that.
     const QFont general = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    for (const QString& family : {general.family(), QFontInfo(general).family()})
+    for (const QString& family : {QFontInfo(general).family(), general.family()})
         if (const int at = fonts.findText(family); at >= 0) return at;
     return -1;
 }

@@ -388,8 +388,8 @@ TEST_F(MainWindow, MapFontIsThePreferencesChoiceAndDefaultsToArialOrTheDesktopFo
     int expected = list.findText("Arial");
     if (expected < 0) {
         const QFont general = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-        expected = list.findText(general.family());
-        if (expected < 0) expected = list.findText(QFontInfo(general).family());
+        expected = list.findText(QFontInfo(general).family());
+        if (expected < 0) expected = list.findText(general.family());
     }
     ASSERT_GE(expected, 0) << "the desktop's font family is missing from the font list";
     if (list.count() < 2) GTEST_SKIP() << "one font family on this machine";
