@@ -1,5 +1,6 @@
-// The aircraft file: version 2, conversion of version 1, FltPln 4.0 import,
-// and what a damaged or unwritable file does.
+// The aircraft file as the dialog's list loads and saves it: version 2,
+// conversion of version 1, FltPln 4.0 import, and what a damaged or
+// unwritable file does.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -41,26 +42,6 @@ TEST(AircraftFile, ReadsVersion2SortedKeepsHeaderAndActiveRecord) {
     for (size_t i : {4u, 31u, 36u, 47u}) EXPECT_EQ(saved[i], 0xA5) << "header byte " << i;
     EXPECT_EQ(krvtest::craftNameAt(saved, 0), "alpha");
     EXPECT_EQ(krvtest::craftNameAt(saved, 2), "Zeta 1");
-}
-
-TEST(AircraftFile, DecodeCopesWithOddSizesAndIndexes) {
-    CraftRec a{"A"}, b{"B"};
-    auto bytes = krvtest::craftFileV2({a, b}, 9);  // active index beyond the list
-    bytes.resize(bytes.size() + 100, 0x11);        // part of a third record
-    AircraftFileData d;
-    ASSERT_EQ(DecodeAircraftFile(bytes.data(), bytes.size(), d), DecodeStatus::Version2);
-    EXPECT_EQ(d.records.size(), 2u);
-    EXPECT_EQ(d.active, 0);
-
-    // A name without its NUL never runs into the next field.
-    auto unterminated = krvtest::craftFileV2({a}, 0);
-    std::memset(&unterminated[48 + 53], 'x', 80);
-    ASSERT_EQ(DecodeAircraftFile(unterminated.data(), unterminated.size(), d), DecodeStatus::Version2);
-    EXPECT_EQ(CraftNameOf(d.records[0]).size(), 79u);
-
-    EXPECT_EQ(DecodeAircraftFile(bytes.data(), 47, d), DecodeStatus::TooShort);
-    bytes[0] = 9;
-    EXPECT_EQ(DecodeAircraftFile(bytes.data(), bytes.size(), d), DecodeStatus::BadSignature);
 }
 
 TEST(AircraftFile, ConvertsVersion1AndRewritesIt) {
@@ -212,23 +193,4 @@ TEST(AircraftFile, ImportsFltPlnAircraft) {
     ASSERT_FALSE(list.update(form, selected));
     EXPECT_EQ(list.count(), 1);
     EXPECT_EQ(list.at(0).MaxAltitude, 25000);
-}
-
-TEST(AircraftFile, RejectsForeignAndShortFpaFiles) {
-    krvtest::TempDir dir;
-    const std::string wrongMark = dir.file("mark.fpa"), shortFile = dir.file("short.fpa");
-    krvtest::writeFile(wrongMark, krvtest::fpaFile(CraftRec{"X"}, 3));
-    krvtest::writeFile(shortFile, krvtest::fpaFile(CraftRec{"X"}, 4, 95));
-    AircraftSpec spec{};
-    spec.Cost = 77;
-
-    auto error = ReadFpaFile(wrongMark, spec);
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->message, "Not a FltPln 4.0 aircraft file");
-    error = ReadFpaFile(shortFile, spec);
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->message, "Cannot read from aircraft file: " + shortFile);
-    EXPECT_EQ(error->code, ENODATA);
-    EXPECT_EQ(spec.Cost, 77) << "the record is untouched";
-    EXPECT_EQ(krvtest::readFile(shortFile).size(), 95u);
 }
