@@ -207,8 +207,13 @@ QWidget* TfrmAircraft::buildFields() {
     edtVr_ = speedEdit("edtVr");
     edtV2_ = speedEdit("edtV2");
 
+    // The record keeps the slider's value with 0 at the top, the end labelled
+    // "100%": the adventure maker shows 100 minus it as the reliability. The
+    // keys and the wheel move the handle the way they point.
     sldReliability_ = new QSlider(Qt::Vertical);
     sldReliability_->setObjectName("sldReliability");
+    sldReliability_->setInvertedAppearance(true);
+    sldReliability_->setInvertedControls(true);
     sldReliability_->setRange(0, 100);
     sldReliability_->setPageStep(10);
     sldReliability_->setTickPosition(QSlider::TicksBothSides);

@@ -9,9 +9,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
 #include <cerrno>
@@ -211,6 +213,70 @@ TEST_F(AircraftDialog, ViewAndEditModesStatusBarAndHeavyRule) {
     const QString help = QString::fromStdString((system_.path() / "HELP" / "KORVANE.CHM").string());
     EXPECT_EQ(rec.boxTexts(), QStringList{"Can't open " + help});
     EXPECT_EQ(krvtest::readFile(path_), before_);
+}
+
+namespace {
+
+// Fusion, where a left click on a slider puts the handle under the mouse, so
+// a test can point at either end of the slider whatever the desktop's style.
+class ClickSetsSlider : public QProxyStyle {
+public:
+    ClickSetsSlider() : QProxyStyle(QStyleFactory::create("Fusion")) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* answer) const override {
+        if (hint == SH_Slider_AbsoluteSetButtons) return Qt::LeftButton;
+        return QProxyStyle::styleHint(hint, option, widget, answer);
+    }
+};
+
+}  // namespace
+
+// The slider's top end is labelled "100%" and stores 0 (the adventure maker
+// shows 100 minus the stored value as the reliability); the bottom end
+// stores 100. Keys move the handle the way the arrow points.
+TEST_F(AircraftDialog, ReliabilitySliderTopEndStoresZero) {
+    writeFleet();
+    DialogRecorder rec;
+    ClickSetsSlider style;
+    auto d = open();
+    auto* slider = child<QSlider>(d.get(), "sldReliability");
+    slider->setStyle(&style);
+    EXPECT_LT(child(d.get(), "lblReliabilityTop")->mapTo(d.get(), QPoint()).y(), slider->mapTo(d.get(), QPoint()).y());
+
+    select(d.get(), 1);  // Mike, stored 80
+    click(d.get(), "btnEdit");
+    ASSERT_EQ(d->list().mode(), AircraftList::Mode::Edit);
+    EXPECT_EQ(d->form().reliability, 80);
+
+    const QPoint top(slider->width() / 2, 0), bottom(slider->width() / 2, slider->height() - 1);
+    QTest::mouseClick(slider, Qt::LeftButton, {}, bottom);
+    EXPECT_EQ(d->form().reliability, 100) << "bottom end, labelled 0%";
+    QTest::mouseClick(slider, Qt::LeftButton, {}, top);
+    EXPECT_EQ(d->form().reliability, 0) << "top end, labelled 100%";
+
+    struct Key {
+        const char* name;
+        Qt::Key key;
+        int from, to;
+    } keys[] = {{"Up", Qt::Key_Up, 50, 49},
+                {"Down", Qt::Key_Down, 50, 51},
+                {"PageUp", Qt::Key_PageUp, 50, 40},
+                {"Home", Qt::Key_Home, 50, 0}};
+    slider->setFocus();
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.name);
+        slider->setValue(k.from);
+        QTest::keyClick(slider, k.key);
+        EXPECT_EQ(slider->value(), k.to);
+    }
+
+    QTest::mouseClick(slider, Qt::LeftButton, {}, top);
+    click(d.get(), "btnUpdate");
+    EXPECT_TRUE(rec.boxes.empty()) << rec.boxTexts().join("; ").toStdString();
+    const int32_t stored = d->list().at(1).Reliability;
+    EXPECT_EQ(stored, 0);
+    click(d.get(), "btnSave");
+    EXPECT_EQ(krvtest::get32(krvtest::readFile(path_), 48 + 149 + 49), 0) << "Mike's record on disk";
 }
 
 TEST_F(AircraftDialog, UpdateRefusesWithFocusOnTheFailingField) {
