@@ -348,6 +348,43 @@ TEST_F(AircraftDialog, UpdateRefusesWithFocusOnTheFailingField) {
     EXPECT_EQ(krvtest::readFile(path_), before_) << "nothing is written before Save";
 }
 
+// Values from the file that lie outside what a control offers are shown as
+// they are, so Edit then Update without a change keeps the record, leaves
+// the list unmodified and writes nothing.
+TEST_F(AircraftDialog, EditThenUpdateWithoutChangesKeepsTheRecord) {
+    struct Case {
+        const char* what;
+        int32_t reliability, v1, vr, v2;
+    } cases[] = {
+        {"reliability above the slider", 150, 120, 130, 140},
+        {"reliability below the slider", -3, 0, 0, 0},
+        {"take-off speeds above their fields", 10, 4000, 4010, 4020},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CraftRec rec{"Rocket"};
+        rec.type = CraftTypeJet, rec.flags = CraftHeavy, rec.cruiseSpeed = 500, rec.reliability = c.reliability;
+        rec.v1 = c.v1, rec.vr = c.vr, rec.v2 = c.v2;
+        auto file = krvtest::craftFileV2({rec}, 0);
+        krvtest::put32(file, 48 + 5, 77);  // a spare field the form has no control for
+        krvtest::writeFile(path_, file);
+
+        DialogRecorder rec2;
+        auto d = open();
+        click(d.get(), "btnEdit");
+        ASSERT_EQ(d->list().mode(), AircraftList::Mode::Edit);
+        click(d.get(), "btnUpdate");
+        EXPECT_TRUE(rec2.boxes.empty()) << rec2.boxTexts().join("; ").toStdString();
+        expectMode(d.get(), false);
+        EXPECT_FALSE(d->list().modified());
+        EXPECT_EQ(std::memcmp(&d->list().at(0), &file[48], 149), 0);
+        d->close();
+        EXPECT_TRUE(rec2.boxes.empty()) << "nothing to save";
+        EXPECT_FALSE(d->saved());
+        EXPECT_EQ(krvtest::readFile(path_), file);
+    }
+}
+
 TEST_F(AircraftDialog, DeleteAndSetRules) {
     writeFleet();
     DialogRecorder rec;
