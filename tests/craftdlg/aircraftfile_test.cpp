@@ -47,6 +47,7 @@ TEST(AircraftFile, RejectsForeignAndShortFpaFiles) {
     ASSERT_TRUE(error);
     EXPECT_EQ(error->message, "Cannot read from aircraft file: " + shortFile);
     EXPECT_EQ(error->code, ENODATA);
-    EXPECT_EQ(spec.Cost, 77) << "the record is untouched";
+    const int32_t cost = spec.Cost;  // a copy: the packed field may be misaligned
+    EXPECT_EQ(cost, 77) << "the record is untouched";
     EXPECT_EQ(krvtest::readFile(shortFile).size(), 95u);
 }

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <iterator>
 
 #include "aircraftfile.h"
 #include "aircraftgen.h"
@@ -28,10 +29,13 @@ TEST(AircraftFile, ReadsVersion2SortedKeepsHeaderAndActiveRecord) {
     ASSERT_FALSE(list.load(path));
     EXPECT_EQ(namesOf(list), (std::vector<std::string>{"alpha", "Mike", "Zeta 1"}));
     EXPECT_EQ(list.active(), 2) << "the active record moves with the sort";
-    EXPECT_EQ(list.at(2).CruiseSpeed, 310);
-    EXPECT_EQ(list.at(2).VrSpeed, 130);
-    EXPECT_EQ(list.at(2).V2Speed, 140);
-    EXPECT_EQ(list.at(0).Reliability, 42);
+    // Packed fields are read through copies (a reference would be misaligned).
+    const int32_t cruise = list.at(2).CruiseSpeed, vr = list.at(2).VrSpeed, v2 = list.at(2).V2Speed;
+    const int32_t reliability = list.at(0).Reliability;
+    EXPECT_EQ(cruise, 310);
+    EXPECT_EQ(vr, 130);
+    EXPECT_EQ(v2, 140);
+    EXPECT_EQ(reliability, 42);
     EXPECT_FALSE(list.modified());
 
     ASSERT_FALSE(list.save(path, nullptr));
@@ -177,13 +181,13 @@ TEST(AircraftFile, ImportsFltPlnAircraft) {
     AircraftSpec spec{};
     ASSERT_FALSE(ReadFpaFile(path, spec));
     EXPECT_EQ(CraftNameOf(spec), "Dash 8-100");
-    EXPECT_EQ(spec.CraftType, CraftTypeTurboProp);
-    EXPECT_EQ(spec.Cost, 0);
+    const int type = spec.CraftType;
+    EXPECT_EQ(type, CraftTypeTurboProp);
     const int32_t got[] = {spec.CruiseSpeed, spec.CruiseFuel, spec.MaxAltitude,
                            spec.ClimbSpeed,  spec.ClimbRate,  spec.ClimbFuel,
-                           spec.DescentSpeed, spec.DescentRate, spec.DescentFuel};
-    const int32_t want[] = {270, 160, 25000, 160, 1500, 220, 240, 1800, 90};
-    for (size_t i = 0; i < 9; ++i) EXPECT_EQ(got[i], want[i]) << i;
+                           spec.DescentSpeed, spec.DescentRate, spec.DescentFuel, spec.Cost};
+    const int32_t want[] = {270, 160, 25000, 160, 1500, 220, 240, 1800, 90, 0};
+    for (size_t i = 0; i < std::size(want); ++i) EXPECT_EQ(got[i], want[i]) << i;
 
     // The import opens a new entry; Update adds it.
     AircraftList list;
@@ -192,5 +196,6 @@ TEST(AircraftFile, ImportsFltPlnAircraft) {
     int selected = -1;
     ASSERT_FALSE(list.update(form, selected));
     EXPECT_EQ(list.count(), 1);
-    EXPECT_EQ(list.at(0).MaxAltitude, 25000);
+    const int32_t altitude = list.at(0).MaxAltitude;
+    EXPECT_EQ(altitude, 25000);
 }

@@ -89,13 +89,17 @@ TEST(AircraftList, RecordFromFormAppliesFieldRules) {
     f.copilot = true;
     f.reliability = 55;
     AircraftSpec s = RecordFromForm(f);
-    EXPECT_EQ(s.CraftType, CraftTypeProp);
-    EXPECT_EQ(s.CraftFlags, CraftCopilotTakeoff) << "heavy is for jets only";
+    // Packed fields are read through copies (a reference would be misaligned).
+    const int type = s.CraftType;
+    const int32_t flags = s.CraftFlags, reliability = s.Reliability;
+    EXPECT_EQ(type, CraftTypeProp);
+    EXPECT_EQ(flags, CraftCopilotTakeoff) << "heavy is for jets only";
     EXPECT_EQ(CraftNameOf(s), std::string(79, 'n'));
     EXPECT_EQ(s.CraftName[79], '\0');
-    EXPECT_EQ(s.Reliability, 55);
+    EXPECT_EQ(reliability, 55);
     f.typeIndex = 0;  // Jet
-    EXPECT_EQ(RecordFromForm(f).CraftFlags, CraftHeavy | CraftCopilotTakeoff);
+    const int32_t jetFlags = RecordFromForm(f).CraftFlags;
+    EXPECT_EQ(jetFlags, CraftHeavy | CraftCopilotTakeoff);
 
     // From a stored prop with a heavy bit and text after its name's NUL: the
     // bit stays while the type does, the name field is rewritten whole when
@@ -122,9 +126,9 @@ TEST(AircraftList, RecordFromFormAppliesFieldRules) {
         AircraftForm g = form(c.name, c.typeIndex);
         g.heavy = c.heavy;
         const AircraftSpec r = RecordFromForm(g, base);
-        const int32_t flags = r.CraftFlags;
+        const int32_t caseFlags = r.CraftFlags;
         const int inUse = r.InUse;
-        EXPECT_EQ(flags, c.flags);
+        EXPECT_EQ(caseFlags, c.flags);
         EXPECT_EQ(inUse, 1);
         EXPECT_EQ(std::memcmp(r.CraftName, base.CraftName, 80) == 0, c.nameKept);
         EXPECT_EQ(CraftNameOf(r), TrimRight(c.name));

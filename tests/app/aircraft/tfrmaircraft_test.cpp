@@ -339,11 +339,13 @@ TEST_F(AircraftDialog, UpdateRefusesWithFocusOnTheFailingField) {
     expectMode(d.get(), false);
     EXPECT_EQ(listTexts(d.get()), (QStringList{"Alpha", QString(79, 'L'), "Mike", "Zulu"}));
     EXPECT_EQ(status(d.get()), "2 of 4 | Active aircraft: 2") << "the new aircraft is active";
+    // Packed fields are read through copies (a reference would be misaligned).
     const AircraftSpec& added = d->list().at(1);
-    EXPECT_EQ(added.V1Speed, 70);
-    EXPECT_EQ(added.VrSpeed, 80);
-    EXPECT_EQ(added.V2Speed, 90);
-    EXPECT_EQ(added.CraftFlags, CraftHeavy);
+    const int32_t v1 = added.V1Speed, vr = added.VrSpeed, v2 = added.V2Speed, flags = added.CraftFlags;
+    EXPECT_EQ(v1, 70);
+    EXPECT_EQ(vr, 80);
+    EXPECT_EQ(v2, 90);
+    EXPECT_EQ(flags, CraftHeavy);
     EXPECT_TRUE(d->list().modified());
     EXPECT_EQ(krvtest::readFile(path_), before_) << "nothing is written before Save";
 }
