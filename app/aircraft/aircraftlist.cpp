@@ -53,13 +53,20 @@ std::optional<FormError> ValidateForm(const AircraftForm& form) {
     return ValidateTakeoffSpeeds(RoundKnots(form.v1), RoundKnots(form.vr), RoundKnots(form.v2));
 }
 
-AircraftSpec RecordFromForm(const AircraftForm& f) {
-    AircraftSpec s{};
+AircraftSpec RecordFromForm(const AircraftForm& f, const AircraftSpec& base) {
+    AircraftSpec s = base;
     s.InUse = 1;
-    s.CraftType = uint8_t(f.typeIndex + 1);
-    s.CraftFlags = ((f.heavy && s.CraftType == CraftTypeJet) ? CraftHeavy : 0) |
+    const uint8_t baseType = base.CraftType;
+    const int32_t baseFlags = base.CraftFlags;
+    const uint8_t type = uint8_t(f.typeIndex + 1);
+    int32_t heavy = 0;
+    if (type == CraftTypeJet) heavy = f.heavy ? CraftHeavy : 0;
+    else if (type == baseType) heavy = baseFlags & CraftHeavy;
+    s.CraftType = type;
+    s.CraftFlags = (baseFlags & ~(CraftHeavy | CraftCopilotTakeoff)) | heavy |
                    (f.copilot ? CraftCopilotTakeoff : 0);
-    SetCraftName(s, TrimRight(f.name));
+    const std::string name = TrimRight(f.name);
+    if (name != TrimRight(CraftNameOf(base))) SetCraftName(s, name);
     s.Cost = f.cost;
     s.ClimbRate = f.climbRate;
     s.ClimbFuel = f.climbFuel;
@@ -177,7 +184,9 @@ AircraftForm AircraftList::beginImport(const AircraftSpec& imported) {
 std::optional<FormError> AircraftList::update(const AircraftForm& form, int& selected) {
     if (mode_ == Mode::View) return std::nullopt;
     if (auto error = ValidateForm(form)) return error;
-    const AircraftSpec record = RecordFromForm(form);
+    // An edit changes only what the form shows; the rest of the stored
+    // record stays, so an edit without changes compares equal.
+    const AircraftSpec record = RecordFromForm(form, mode_ == Mode::Edit ? kept_ : AircraftSpec{});
     auto& records = data_.records;
     if (mode_ == Mode::Edit) {
         if (editIndex_ < 0 || editIndex_ >= count()) {

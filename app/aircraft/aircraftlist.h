@@ -55,8 +55,13 @@ AircraftForm FormFromRecord(const AircraftSpec& spec);
 // Checks the form in the dialog's order: name, type, take-off speeds.
 std::optional<FormError> ValidateForm(const AircraftForm& form);
 // The record the form describes (InUse 1, the heavy flag only for a jet,
-// CraftType = type position + 1, the name cut to 79 characters).
-AircraftSpec RecordFromForm(const AircraftForm& form);
+// CraftType = type position + 1, the name cut to 79 characters), made from
+// BASE with only the fields the form edits overwritten: what the form has
+// no control for (spare bytes, flag bits of their own, text after the
+// name's NUL) stays as BASE holds it. A name that equals BASE's (trailing
+// blanks aside) keeps BASE's field; a non-jet of BASE's type keeps BASE's
+// heavy bit (its check box is off and disabled for that type).
+AircraftSpec RecordFromForm(const AircraftForm& form, const AircraftSpec& base = AircraftSpec{});
 
 class AircraftList {
 public:

@@ -57,11 +57,16 @@ public:
     }
 };
 
+// Take-off speeds offered by their fields, knots.
+constexpr double kMaxTakeoffKnots = 3000;
+// The reliability slider's range.
+constexpr int kMaxReliability = 100;
+
 QDoubleSpinBox* speedEdit(const char* name) {
     auto* edit = new KnotsEdit;
     edit->setObjectName(name);
     edit->setLocale(QLocale::c());
-    edit->setRange(0, 3000);
+    edit->setRange(0, kMaxTakeoffKnots);
     edit->setDecimals(1);
     edit->setSuffix(" kt");
     edit->setAlignment(Qt::AlignRight);
@@ -207,9 +212,14 @@ QWidget* TfrmAircraft::buildFields() {
     edtVr_ = speedEdit("edtVr");
     edtV2_ = speedEdit("edtV2");
 
+    // The record keeps the slider's value with 0 at the top, the end labelled
+    // "100%": the adventure maker shows 100 minus it as the reliability. The
+    // keys and the wheel move the handle the way they point.
     sldReliability_ = new QSlider(Qt::Vertical);
     sldReliability_->setObjectName("sldReliability");
-    sldReliability_->setRange(0, 100);
+    sldReliability_->setInvertedAppearance(true);
+    sldReliability_->setInvertedControls(true);
+    sldReliability_->setRange(0, kMaxReliability);
     sldReliability_->setPageStep(10);
     sldReliability_->setTickPosition(QSlider::TicksBothSides);
     sldReliability_->setTickInterval(10);
@@ -338,10 +348,15 @@ void TfrmAircraft::setForm(const AircraftForm& f) {
         n.edit->setRange(std::min(n.low, value), std::max(n.high, value));
         n.edit->setValue(value);
     }
+    // Values from the file beyond a control's range widen it while shown, as
+    // for the number fields above.
+    sldReliability_->setRange(std::min(0, f.reliability), std::max(kMaxReliability, f.reliability));
     sldReliability_->setValue(f.reliability);
-    edtV1_->setValue(f.v1);
-    edtVr_->setValue(f.vr);
-    edtV2_->setValue(f.v2);
+    const std::pair<QDoubleSpinBox*, double> speeds[] = {{edtV1_, f.v1}, {edtVr_, f.vr}, {edtV2_, f.v2}};
+    for (const auto& [edit, value] : speeds) {
+        edit->setRange(std::min(0.0, value), std::max(kMaxTakeoffKnots, value));
+        edit->setValue(value);
+    }
 }
 
 void TfrmAircraft::fillList(int select) {

@@ -31,7 +31,7 @@ typedef struct AircraftSpec {
     int32_t DescentSpeed;
     int32_t DescentFuel;
     int32_t DescentRate;
-    int32_t Reliability;  /* 0..100 */
+    int32_t Reliability;  /* 0..100, 0 = fully reliable (shown as 100 - value) */
     char    CraftName[80];
     uint8_t CraftType;    /* 1 jet, 2 turbo-prop, 3 prop, 0 not set */
     int32_t V1Speed;

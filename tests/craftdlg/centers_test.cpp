@@ -72,20 +72,24 @@ TEST(CenterData, ListEditsAndEntryLayout) {
     ASSERT_FALSE(list.add(second, &index));
     EXPECT_TRUE(list.modified());
 
+    // Packed fields are read through copies (a reference would be misaligned).
     const BglItem& e = list.entries()[0];
     EXPECT_STREQ(e.Id, "EGTT");
-    EXPECT_EQ(e.Flags, 1);
-    EXPECT_EQ(e.Lat, 51.5);
-    EXPECT_EQ(e.Lon, -0.25);
-    EXPECT_DOUBLE_EQ(e.Freq, 127.1);
-    EXPECT_EQ(e.Range, 150);
-    EXPECT_EQ(list.entries()[1].Flags, 0);
+    const int32_t flags = e.Flags, secondFlags = list.entries()[1].Flags;
+    const double lat = e.Lat, lon = e.Lon, freq = e.Freq, range = e.Range;
+    EXPECT_EQ(flags, 1);
+    EXPECT_EQ(lat, 51.5);
+    EXPECT_EQ(lon, -0.25);
+    EXPECT_DOUBLE_EQ(freq, 127.1);
+    EXPECT_EQ(range, 150);
+    EXPECT_EQ(secondFlags, 0);
     EXPECT_EQ(std::string(list.entries()[1].Name), std::string(30, 'n'));
 
     EXPECT_EQ(list.update(5, second), std::optional<std::string>(kTxtCenterSelect));
     second.active = true;
     ASSERT_FALSE(list.update(1, second));
-    EXPECT_EQ(list.entries()[1].Flags, 1);
+    const int32_t updatedFlags = list.entries()[1].Flags;
+    EXPECT_EQ(updatedFlags, 1);
     EXPECT_EQ(list.add(fields("", 0, 0)), std::optional<std::string>(kTxtCenterNoId));
     ASSERT_FALSE(list.remove(0));
     EXPECT_EQ(list.count(), 1);
@@ -198,10 +202,12 @@ TEST_F(CenterDialog, AddsACentreAtThePositionItWasOpenedAt) {
     ASSERT_EQ(saved.size(), 2u);
     EXPECT_STREQ(saved[1].Id, "EGTT");
     EXPECT_STREQ(saved[1].Name, "London Control");
-    EXPECT_EQ(saved[1].Lat, 51.5);
-    EXPECT_EQ(saved[1].Lon, -0.25);
-    EXPECT_EQ(saved[1].Range, 180);
-    EXPECT_EQ(saved[1].Flags, 1);
+    const double lat = saved[1].Lat, lon = saved[1].Lon, range = saved[1].Range;
+    const int32_t flags = saved[1].Flags;
+    EXPECT_EQ(lat, 51.5);
+    EXPECT_EQ(lon, -0.25);
+    EXPECT_EQ(range, 180);
+    EXPECT_EQ(flags, 1);
 
     OpenCenterDatabase();
     EXPECT_EQ(GetCenterDatabaseCount(), 2);

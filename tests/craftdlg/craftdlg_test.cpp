@@ -73,13 +73,16 @@ TEST_F(CraftDlg, LoadsTheAircraftFileAndAnswersQueries) {
     AircraftSpec spec{};
     EXPECT_EQ(GetAircraftSpec(GetActiveAircraft(), &spec), 1);
     EXPECT_EQ(nameOf(spec), "Zeta");
-    EXPECT_EQ(spec.CruiseSpeed, 450);
-    EXPECT_EQ(spec.MaxAltitude, 45000);
+    // Packed fields are read through copies (a reference would be misaligned).
+    const int32_t cruise = spec.CruiseSpeed, altitude = spec.MaxAltitude;
+    EXPECT_EQ(cruise, 450);
+    EXPECT_EQ(altitude, 45000);
     EXPECT_EQ(std::memcmp(&spec, krvtest::craftRecord(craft("Zeta", 450)).data(), sizeof spec), 0);
 
     std::memset(&spec, 0x33, sizeof spec);
     EXPECT_EQ(GetAircraftSpec(2, &spec), 0);
-    EXPECT_EQ(spec.InUse, 0) << "an index beyond the list yields an empty record";
+    const int inUse = spec.InUse;
+    EXPECT_EQ(inUse, 0) << "an index beyond the list yields an empty record";
     EXPECT_EQ(GetAircraftSpec(0, nullptr), 0);
 
     DoneAircraftEngine();
@@ -111,7 +114,8 @@ TEST_F(CraftDlg, MissingOrDamagedFilesLoadNothingAndStayUntouched) {
     AircraftSpec spec{};
     GetAircraftSpec(GetActiveAircraft(), &spec);
     EXPECT_EQ(nameOf(spec), "Old One");
-    EXPECT_EQ(spec.Reliability, 100);
+    const int32_t reliability = spec.Reliability;
+    EXPECT_EQ(reliability, 100);
     EXPECT_EQ(krvtest::readFile(aircraft_), v1);
 }
 
@@ -178,7 +182,8 @@ TEST_F(CraftDlg, SetActiveSpecCreatesAMissingFileButNeverADamagedOne) {
     EXPECT_EQ(setting("CraftName"), "Jet");
     AircraftSpec spec{};
     ASSERT_EQ(GetAircraftSpec(GetActiveAircraft(), &spec), 1);
-    EXPECT_EQ(spec.CruiseSpeed, 460);
+    const int32_t cruise = spec.CruiseSpeed;
+    EXPECT_EQ(cruise, 460);
 }
 
 TEST_F(CraftDlg, SetActiveSpecIgnoresEmptyRecords) {
@@ -229,13 +234,17 @@ TEST_F(CraftDlg, CenterDatabaseHandsOutEveryEntry) {
     BglItem e{};
     GetCenterEntry(&e, 1);
     EXPECT_STREQ(e.Id, "LFFF");
-    EXPECT_EQ(e.Flags, 0) << "inactive entries are handed out too; the map skips them";
-    EXPECT_DOUBLE_EQ(e.Lat, 48.9);
+    const int32_t inactive = e.Flags;
+    const double lat = e.Lat;
+    EXPECT_EQ(inactive, 0) << "inactive entries are handed out too; the map skips them";
+    EXPECT_DOUBLE_EQ(lat, 48.9);
     GetCenterEntry(&e, 2);
     EXPECT_EQ(std::string(e.Id), "XXXXX") << "the identifier ends within its field";
     GetCenterEntry(&e, 3);
-    EXPECT_EQ(e.Flags, 0);
-    EXPECT_EQ(e.Lat, 0);
+    const int32_t beyondFlags = e.Flags;
+    const double beyondLat = e.Lat;
+    EXPECT_EQ(beyondFlags, 0);
+    EXPECT_EQ(beyondLat, 0);
     CloseCenterDatabase();
     EXPECT_EQ(GetCenterDatabaseCount(), 0);
 

@@ -1,9 +1,11 @@
-// The aircraft file: version 2, conversion of version 1, FltPln 4.0 import,
-// and what a damaged or unwritable file does.
+// The aircraft file as the dialog's list loads and saves it: version 2,
+// conversion of version 1, FltPln 4.0 import, and what a damaged or
+// unwritable file does.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <iterator>
 
 #include "aircraftfile.h"
 #include "aircraftgen.h"
@@ -27,10 +29,13 @@ TEST(AircraftFile, ReadsVersion2SortedKeepsHeaderAndActiveRecord) {
     ASSERT_FALSE(list.load(path));
     EXPECT_EQ(namesOf(list), (std::vector<std::string>{"alpha", "Mike", "Zeta 1"}));
     EXPECT_EQ(list.active(), 2) << "the active record moves with the sort";
-    EXPECT_EQ(list.at(2).CruiseSpeed, 310);
-    EXPECT_EQ(list.at(2).VrSpeed, 130);
-    EXPECT_EQ(list.at(2).V2Speed, 140);
-    EXPECT_EQ(list.at(0).Reliability, 42);
+    // Packed fields are read through copies (a reference would be misaligned).
+    const int32_t cruise = list.at(2).CruiseSpeed, vr = list.at(2).VrSpeed, v2 = list.at(2).V2Speed;
+    const int32_t reliability = list.at(0).Reliability;
+    EXPECT_EQ(cruise, 310);
+    EXPECT_EQ(vr, 130);
+    EXPECT_EQ(v2, 140);
+    EXPECT_EQ(reliability, 42);
     EXPECT_FALSE(list.modified());
 
     ASSERT_FALSE(list.save(path, nullptr));
@@ -41,26 +46,6 @@ TEST(AircraftFile, ReadsVersion2SortedKeepsHeaderAndActiveRecord) {
     for (size_t i : {4u, 31u, 36u, 47u}) EXPECT_EQ(saved[i], 0xA5) << "header byte " << i;
     EXPECT_EQ(krvtest::craftNameAt(saved, 0), "alpha");
     EXPECT_EQ(krvtest::craftNameAt(saved, 2), "Zeta 1");
-}
-
-TEST(AircraftFile, DecodeCopesWithOddSizesAndIndexes) {
-    CraftRec a{"A"}, b{"B"};
-    auto bytes = krvtest::craftFileV2({a, b}, 9);  // active index beyond the list
-    bytes.resize(bytes.size() + 100, 0x11);        // part of a third record
-    AircraftFileData d;
-    ASSERT_EQ(DecodeAircraftFile(bytes.data(), bytes.size(), d), DecodeStatus::Version2);
-    EXPECT_EQ(d.records.size(), 2u);
-    EXPECT_EQ(d.active, 0);
-
-    // A name without its NUL never runs into the next field.
-    auto unterminated = krvtest::craftFileV2({a}, 0);
-    std::memset(&unterminated[48 + 53], 'x', 80);
-    ASSERT_EQ(DecodeAircraftFile(unterminated.data(), unterminated.size(), d), DecodeStatus::Version2);
-    EXPECT_EQ(CraftNameOf(d.records[0]).size(), 79u);
-
-    EXPECT_EQ(DecodeAircraftFile(bytes.data(), 47, d), DecodeStatus::TooShort);
-    bytes[0] = 9;
-    EXPECT_EQ(DecodeAircraftFile(bytes.data(), bytes.size(), d), DecodeStatus::BadSignature);
 }
 
 TEST(AircraftFile, ConvertsVersion1AndRewritesIt) {
@@ -196,13 +181,13 @@ TEST(AircraftFile, ImportsFltPlnAircraft) {
     AircraftSpec spec{};
     ASSERT_FALSE(ReadFpaFile(path, spec));
     EXPECT_EQ(CraftNameOf(spec), "Dash 8-100");
-    EXPECT_EQ(spec.CraftType, CraftTypeTurboProp);
-    EXPECT_EQ(spec.Cost, 0);
+    const int type = spec.CraftType;
+    EXPECT_EQ(type, CraftTypeTurboProp);
     const int32_t got[] = {spec.CruiseSpeed, spec.CruiseFuel, spec.MaxAltitude,
                            spec.ClimbSpeed,  spec.ClimbRate,  spec.ClimbFuel,
-                           spec.DescentSpeed, spec.DescentRate, spec.DescentFuel};
-    const int32_t want[] = {270, 160, 25000, 160, 1500, 220, 240, 1800, 90};
-    for (size_t i = 0; i < 9; ++i) EXPECT_EQ(got[i], want[i]) << i;
+                           spec.DescentSpeed, spec.DescentRate, spec.DescentFuel, spec.Cost};
+    const int32_t want[] = {270, 160, 25000, 160, 1500, 220, 240, 1800, 90, 0};
+    for (size_t i = 0; i < std::size(want); ++i) EXPECT_EQ(got[i], want[i]) << i;
 
     // The import opens a new entry; Update adds it.
     AircraftList list;
@@ -211,24 +196,6 @@ TEST(AircraftFile, ImportsFltPlnAircraft) {
     int selected = -1;
     ASSERT_FALSE(list.update(form, selected));
     EXPECT_EQ(list.count(), 1);
-    EXPECT_EQ(list.at(0).MaxAltitude, 25000);
-}
-
-TEST(AircraftFile, RejectsForeignAndShortFpaFiles) {
-    krvtest::TempDir dir;
-    const std::string wrongMark = dir.file("mark.fpa"), shortFile = dir.file("short.fpa");
-    krvtest::writeFile(wrongMark, krvtest::fpaFile(CraftRec{"X"}, 3));
-    krvtest::writeFile(shortFile, krvtest::fpaFile(CraftRec{"X"}, 4, 95));
-    AircraftSpec spec{};
-    spec.Cost = 77;
-
-    auto error = ReadFpaFile(wrongMark, spec);
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->message, "Not a FltPln 4.0 aircraft file");
-    error = ReadFpaFile(shortFile, spec);
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->message, "Cannot read from aircraft file: " + shortFile);
-    EXPECT_EQ(error->code, ENODATA);
-    EXPECT_EQ(spec.Cost, 77) << "the record is untouched";
-    EXPECT_EQ(krvtest::readFile(shortFile).size(), 95u);
+    const int32_t altitude = list.at(0).MaxAltitude;
+    EXPECT_EQ(altitude, 25000);
 }

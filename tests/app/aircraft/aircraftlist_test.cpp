@@ -2,6 +2,10 @@
 // saving in name order and the settings written for the plan computation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
 #include "aircraftgen.h"
 #include "aircraftlist.h"
 #include "settings.h"
@@ -85,13 +89,53 @@ TEST(AircraftList, RecordFromFormAppliesFieldRules) {
     f.copilot = true;
     f.reliability = 55;
     AircraftSpec s = RecordFromForm(f);
-    EXPECT_EQ(s.CraftType, CraftTypeProp);
-    EXPECT_EQ(s.CraftFlags, CraftCopilotTakeoff) << "heavy is for jets only";
+    // Packed fields are read through copies (a reference would be misaligned).
+    const int type = s.CraftType;
+    const int32_t flags = s.CraftFlags, reliability = s.Reliability;
+    EXPECT_EQ(type, CraftTypeProp);
+    EXPECT_EQ(flags, CraftCopilotTakeoff) << "heavy is for jets only";
     EXPECT_EQ(CraftNameOf(s), std::string(79, 'n'));
     EXPECT_EQ(s.CraftName[79], '\0');
-    EXPECT_EQ(s.Reliability, 55);
+    EXPECT_EQ(reliability, 55);
     f.typeIndex = 0;  // Jet
-    EXPECT_EQ(RecordFromForm(f).CraftFlags, CraftHeavy | CraftCopilotTakeoff);
+    const int32_t jetFlags = RecordFromForm(f).CraftFlags;
+    EXPECT_EQ(jetFlags, CraftHeavy | CraftCopilotTakeoff);
+
+    // From a stored prop with a heavy bit and text after its name's NUL: the
+    // bit stays while the type does, the name field is rewritten whole when
+    // the name changes.
+    AircraftSpec base{};
+    base.CraftType = CraftTypeProp;
+    base.CraftFlags = CraftHeavy | 0x40;
+    std::memset(base.CraftName, 'z', 79);
+    std::memcpy(base.CraftName, "Old\0", 4);
+    struct Case {
+        int typeIndex;
+        bool heavy;
+        const char* name;
+        int32_t flags;
+        bool nameKept;
+    } cases[] = {
+        {2, false, "Old", CraftHeavy | 0x40, true},
+        {1, false, "Old  ", 0x40, true},
+        {0, false, "Old", 0x40, true},
+        {0, true, "New", CraftHeavy | 0x40, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typeIndex);
+        AircraftForm g = form(c.name, c.typeIndex);
+        g.heavy = c.heavy;
+        const AircraftSpec r = RecordFromForm(g, base);
+        const int32_t caseFlags = r.CraftFlags;
+        const int inUse = r.InUse;
+        EXPECT_EQ(caseFlags, c.flags);
+        EXPECT_EQ(inUse, 1);
+        EXPECT_EQ(std::memcmp(r.CraftName, base.CraftName, 80) == 0, c.nameKept);
+        EXPECT_EQ(CraftNameOf(r), TrimRight(c.name));
+        if (!c.nameKept) {
+            EXPECT_EQ(std::string(r.CraftName, 80), std::string("New") + std::string(77, '\0'));
+        }
+    }
 }
 
 TEST(AircraftList, SeventyNineCharacterNameSurvivesSaveAndLoad) {
@@ -155,6 +199,60 @@ TEST(AircraftList, EditMovesEntryAndActiveFollowsIt) {
     EXPECT_FALSE(clean.modified());
     EXPECT_FALSE(clean.beginEdit(5, &message));
     EXPECT_EQ(message, kTxtSelectEntry);
+}
+
+// A record may hold bytes the form has no field for (spare bytes, flag bits
+// of its own, text after the name's NUL, a heavy bit on a non-jet, blanks
+// after the name). Edit then Update keeps them: unchanged, the entry stays
+// as it was and the list unmodified; with one field changed, only that
+// field's bytes differ.
+TEST(AircraftList, EditKeepsTheBytesTheFormDoesNotEdit) {
+    struct Case {
+        const char* what;
+        uint8_t type;
+        std::function<void(std::vector<uint8_t>&)> change;  // on the 149 record bytes
+    } cases[] = {
+        {"spare bytes", CraftTypeJet,
+         [](auto& r) {
+             krvtest::put32(r, 5, 0x12345678);
+             r[146] = 0xAB, r[147] = 0xCD, r[148] = 0xEF;
+         }},
+        {"flag bits of its own", CraftTypeTurboProp, [](auto& r) { krvtest::put32(r, 1, 0x40 | CraftCopilotTakeoff); }},
+        {"text after the name", CraftTypeProp, [](auto& r) { std::memset(&r[53 + 4], 'z', 75); }},
+        {"heavy bit on a prop", CraftTypeProp, [](auto& r) { krvtest::put32(r, 1, CraftHeavy); }},
+        {"blanks after the name", CraftTypeJet, [](auto& r) { std::memcpy(&r[53 + 3], "  ", 2); }},
+    };
+    krvtest::TempDir dir;
+    const std::string path = dir.file("AIRCRAFT.KVN");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        krvtest::CraftRec rec{"Cub"};
+        rec.type = c.type, rec.cruiseSpeed = 90, rec.reliability = 20;
+        auto file = krvtest::craftFileV2({rec}, 0);
+        std::vector<uint8_t> record(file.begin() + 48, file.end());
+        c.change(record);
+        std::copy(record.begin(), record.end(), file.begin() + 48);
+        krvtest::writeFile(path, file);
+
+        AircraftList list;
+        ASSERT_FALSE(list.load(path));
+        std::string message;
+        auto unchanged = list.beginEdit(0, &message);
+        ASSERT_TRUE(unchanged);
+        int selected = -1;
+        ASSERT_FALSE(list.update(*unchanged, selected));
+        EXPECT_FALSE(list.modified());
+        EXPECT_EQ(std::memcmp(&list.at(0), record.data(), record.size()), 0);
+
+        auto faster = list.beginEdit(0, &message);
+        ASSERT_TRUE(faster);
+        faster->cruiseSpeed = 95;
+        ASSERT_FALSE(list.update(*faster, selected));
+        EXPECT_TRUE(list.modified());
+        auto expected = record;
+        krvtest::put32(expected, 33, 95);
+        EXPECT_EQ(std::memcmp(&list.at(0), expected.data(), expected.size()), 0);
+    }
 }
 
 TEST(AircraftList, SaveWritesNameOrderActiveIndexAndSettings) {

@@ -9,9 +9,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
 #include <cerrno>
@@ -213,6 +215,70 @@ TEST_F(AircraftDialog, ViewAndEditModesStatusBarAndHeavyRule) {
     EXPECT_EQ(krvtest::readFile(path_), before_);
 }
 
+namespace {
+
+// Fusion, where a left click on a slider puts the handle under the mouse, so
+// a test can point at either end of the slider whatever the desktop's style.
+class ClickSetsSlider : public QProxyStyle {
+public:
+    ClickSetsSlider() : QProxyStyle(QStyleFactory::create("Fusion")) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* answer) const override {
+        if (hint == SH_Slider_AbsoluteSetButtons) return Qt::LeftButton;
+        return QProxyStyle::styleHint(hint, option, widget, answer);
+    }
+};
+
+}  // namespace
+
+// The slider's top end is labelled "100%" and stores 0 (the adventure maker
+// shows 100 minus the stored value as the reliability); the bottom end
+// stores 100. Keys move the handle the way the arrow points.
+TEST_F(AircraftDialog, ReliabilitySliderTopEndStoresZero) {
+    writeFleet();
+    DialogRecorder rec;
+    ClickSetsSlider style;
+    auto d = open();
+    auto* slider = child<QSlider>(d.get(), "sldReliability");
+    slider->setStyle(&style);
+    EXPECT_LT(child(d.get(), "lblReliabilityTop")->mapTo(d.get(), QPoint()).y(), slider->mapTo(d.get(), QPoint()).y());
+
+    select(d.get(), 1);  // Mike, stored 80
+    click(d.get(), "btnEdit");
+    ASSERT_EQ(d->list().mode(), AircraftList::Mode::Edit);
+    EXPECT_EQ(d->form().reliability, 80);
+
+    const QPoint top(slider->width() / 2, 0), bottom(slider->width() / 2, slider->height() - 1);
+    QTest::mouseClick(slider, Qt::LeftButton, {}, bottom);
+    EXPECT_EQ(d->form().reliability, 100) << "bottom end, labelled 0%";
+    QTest::mouseClick(slider, Qt::LeftButton, {}, top);
+    EXPECT_EQ(d->form().reliability, 0) << "top end, labelled 100%";
+
+    struct Key {
+        const char* name;
+        Qt::Key key;
+        int from, to;
+    } keys[] = {{"Up", Qt::Key_Up, 50, 49},
+                {"Down", Qt::Key_Down, 50, 51},
+                {"PageUp", Qt::Key_PageUp, 50, 40},
+                {"Home", Qt::Key_Home, 50, 0}};
+    slider->setFocus();
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.name);
+        slider->setValue(k.from);
+        QTest::keyClick(slider, k.key);
+        EXPECT_EQ(slider->value(), k.to);
+    }
+
+    QTest::mouseClick(slider, Qt::LeftButton, {}, top);
+    click(d.get(), "btnUpdate");
+    EXPECT_TRUE(rec.boxes.empty()) << rec.boxTexts().join("; ").toStdString();
+    const int32_t stored = d->list().at(1).Reliability;
+    EXPECT_EQ(stored, 0);
+    click(d.get(), "btnSave");
+    EXPECT_EQ(krvtest::get32(krvtest::readFile(path_), 48 + 149 + 49), 0) << "Mike's record on disk";
+}
+
 TEST_F(AircraftDialog, UpdateRefusesWithFocusOnTheFailingField) {
     writeFleet();
     DialogRecorder rec;
@@ -273,13 +339,52 @@ TEST_F(AircraftDialog, UpdateRefusesWithFocusOnTheFailingField) {
     expectMode(d.get(), false);
     EXPECT_EQ(listTexts(d.get()), (QStringList{"Alpha", QString(79, 'L'), "Mike", "Zulu"}));
     EXPECT_EQ(status(d.get()), "2 of 4 | Active aircraft: 2") << "the new aircraft is active";
+    // Packed fields are read through copies (a reference would be misaligned).
     const AircraftSpec& added = d->list().at(1);
-    EXPECT_EQ(added.V1Speed, 70);
-    EXPECT_EQ(added.VrSpeed, 80);
-    EXPECT_EQ(added.V2Speed, 90);
-    EXPECT_EQ(added.CraftFlags, CraftHeavy);
+    const int32_t v1 = added.V1Speed, vr = added.VrSpeed, v2 = added.V2Speed, flags = added.CraftFlags;
+    EXPECT_EQ(v1, 70);
+    EXPECT_EQ(vr, 80);
+    EXPECT_EQ(v2, 90);
+    EXPECT_EQ(flags, CraftHeavy);
     EXPECT_TRUE(d->list().modified());
     EXPECT_EQ(krvtest::readFile(path_), before_) << "nothing is written before Save";
+}
+
+// Values from the file that lie outside what a control offers are shown as
+// they are, so Edit then Update without a change keeps the record, leaves
+// the list unmodified and writes nothing.
+TEST_F(AircraftDialog, EditThenUpdateWithoutChangesKeepsTheRecord) {
+    struct Case {
+        const char* what;
+        int32_t reliability, v1, vr, v2;
+    } cases[] = {
+        {"reliability above the slider", 150, 120, 130, 140},
+        {"reliability below the slider", -3, 0, 0, 0},
+        {"take-off speeds above their fields", 10, 4000, 4010, 4020},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CraftRec rec{"Rocket"};
+        rec.type = CraftTypeJet, rec.flags = CraftHeavy, rec.cruiseSpeed = 500, rec.reliability = c.reliability;
+        rec.v1 = c.v1, rec.vr = c.vr, rec.v2 = c.v2;
+        auto file = krvtest::craftFileV2({rec}, 0);
+        krvtest::put32(file, 48 + 5, 77);  // a spare field the form has no control for
+        krvtest::writeFile(path_, file);
+
+        DialogRecorder rec2;
+        auto d = open();
+        click(d.get(), "btnEdit");
+        ASSERT_EQ(d->list().mode(), AircraftList::Mode::Edit);
+        click(d.get(), "btnUpdate");
+        EXPECT_TRUE(rec2.boxes.empty()) << rec2.boxTexts().join("; ").toStdString();
+        expectMode(d.get(), false);
+        EXPECT_FALSE(d->list().modified());
+        EXPECT_EQ(std::memcmp(&d->list().at(0), &file[48], 149), 0);
+        d->close();
+        EXPECT_TRUE(rec2.boxes.empty()) << "nothing to save";
+        EXPECT_FALSE(d->saved());
+        EXPECT_EQ(krvtest::readFile(path_), file);
+    }
 }
 
 TEST_F(AircraftDialog, DeleteAndSetRules) {

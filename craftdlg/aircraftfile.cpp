@@ -313,12 +313,14 @@ std::string AircraftFilePath(const std::string& systemFolder) {
 
 bool WriteActiveAircraftSettings(Settings& settings, const AircraftSpec& spec, int activeIndex,
                                  int* err) {
+    // The record's fields are packed: they are copied (int32_t(...)), never
+    // bound to the pair's reference parameters, which would be misaligned.
     const std::pair<const char*, int32_t> numbers[] = {
-        {"CruiseAlt", spec.MaxAltitude},     {"CruiseFuel", spec.CruiseFuel},
-        {"CruiseSpeed", spec.CruiseSpeed},   {"ActiveCraft", activeIndex},
-        {"DescentFuel", spec.DescentFuel},   {"DescentRate", spec.DescentRate},
-        {"DescentSpeed", spec.DescentSpeed}, {"ClimbRate", spec.ClimbRate},
-        {"ClimbSpeed", spec.ClimbSpeed},     {"ClimbFuel", spec.ClimbFuel},
+        {"CruiseAlt", int32_t(spec.MaxAltitude)},     {"CruiseFuel", int32_t(spec.CruiseFuel)},
+        {"CruiseSpeed", int32_t(spec.CruiseSpeed)},   {"ActiveCraft", activeIndex},
+        {"DescentFuel", int32_t(spec.DescentFuel)},   {"DescentRate", int32_t(spec.DescentRate)},
+        {"DescentSpeed", int32_t(spec.DescentSpeed)}, {"ClimbRate", int32_t(spec.ClimbRate)},
+        {"ClimbSpeed", int32_t(spec.ClimbSpeed)},     {"ClimbFuel", int32_t(spec.ClimbFuel)},
     };
     bool ok = settings.writeString(SettingsKey, "CraftName", CraftNameOf(spec));
     for (const auto& [name, value] : numbers) {
