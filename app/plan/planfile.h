@@ -60,8 +60,10 @@ public:
     virtual void setActiveAircraft(const AircraftSpec& spec) = 0;
 };
 
-// The aircraft library's active aircraft when the program is linked with it;
-// otherwise an exchange that has no aircraft and ignores what it is given.
+// The active aircraft of the program when it is linked with the aircraft
+// library (the settings the plan computation reads, and the aircraft file's
+// active aircraft or the record the last opened plan made active); otherwise
+// an exchange that has no aircraft and ignores what it is given.
 AircraftExchange& DefaultAircraftExchange();
 
 using PlanItemSink = int(KRV_STDCALL*)(const PlanItem* item);
