@@ -73,9 +73,11 @@ using PlanItemSource = void(KRV_STDCALL*)(PlanItem* out, int index);
 // with the plan is handed to AIRCRAFT (the default exchange when null).
 // kPlanFileRead, kPlanFileUnreadable or kNotAPlanFile. Damaged items are
 // skipped without a message; a damaged aircraft blob leaves the aircraft as
-// it was. A plain plan file is rewritten in this format and read again; when
-// it cannot be rewritten its items are still read and the file stays a plain
-// plan file.
+// it was. A file is judged on its header first: one that is not a plan file
+// is refused without reading the rest. A plain plan file is rewritten in this
+// format and read again (one that ends inside its header holds no items and
+// becomes an empty plan file); when it cannot be rewritten its items are
+// still read and the file stays a plain plan file.
 int ReadPlanFile(const char* path, PlanItemSink sink = PlanAddItem,
                  AircraftExchange* aircraft = nullptr);
 
