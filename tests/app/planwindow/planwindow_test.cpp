@@ -101,10 +101,13 @@ TEST_F(PlanWindow, GridShowsFrequenciesTypesAndIconsAsDocumented) {
 
 TEST_F(PlanWindow, NumbersFollowTheLocale) {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    addPlan({planItem(NAV_VOR, 0, 0, "A", "A"), planItem(NAV_VOR, 0, 30, "B", "B")});
+    addPlan({planItem(NAV_VOR, 0, 0, "A", "A"), planItem(NAV_VOR, 0, 30, "B", "B"),
+             planItem(NAV_VOR, 10, 33, "C", "C")});
     window->show();
     // About 1800 nm: thousands grouped with ".", decimals after ",".
     EXPECT_TRUE(QRegularExpression("^1\\.\\d{3},\\d$").match(cell(2, 9)).hasMatch()) << cell(2, 9).toStdString();
+    // The heading of the leg to C (about 16.8 degrees) has a decimal, after ",".
+    EXPECT_TRUE(QRegularExpression("^1\\d,\\d$").match(cell(3, 7)).hasMatch()) << cell(3, 7).toStdString();
 }
 
 TEST_F(PlanWindow, ArrangeColumnsFitsEveryText) {
