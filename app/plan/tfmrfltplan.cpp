@@ -910,9 +910,13 @@ void TfmrFltPlan::btnWindClick() {
     PlanItem item;
     int index;
     if (!selectedItem(item, index)) return;
-    WindValues wind = WindOfPlanItem(item);
+    const WindValues opened = WindOfPlanItem(item);
+    WindValues wind = opened;
     if (!TfrmWind::Execute(this, wind)) return;
-    if (!SetWind(wind.speed, wind.direction, wind.setForAll ? 1 : 0, index)) {
+    // The dialog shows whole numbers and calm as 0: values confirmed as they
+    // opened leave the item's wind exactly as it is stored.
+    if ((wind != opened || wind.setForAll) &&
+        !SetWind(wind.speed, SetWindDirection(wind), wind.setForAll ? 1 : 0, index)) {
         ShowError(kCantWind);
         return;
     }

@@ -188,6 +188,27 @@ TEST_F(EngineTest, WindOpensWithWhatSetWindStored) {
     }
 }
 
+TEST_F(EngineTest, EveryWindEnteredOpensAgainAsEntered) {
+    // Whatever the dialog returns, handed to SetWind, opens again the same:
+    // the north (0 with a speed) included, and a calm stays calm.
+    PlanItem p = planItem("A", "A");
+    PlanAddItem(&p);
+    for (int speed : {0, 1, 35}) {
+        for (int from = 0; from < 360; ++from) {
+            const WindValues entered{speed, speed == 0 ? 0 : from, false};
+            ASSERT_EQ(SetWind(entered.speed, SetWindDirection(entered), 0, 0), 1);
+            PlanItem stored;
+            PlanGetItem(&stored, 0);
+            ASSERT_EQ(WindOfPlanItem(stored), entered) << speed << " from " << from;
+        }
+    }
+    PlanItem stored;
+    ASSERT_EQ(SetWind(20, SetWindDirection({20, 0, false}), 0, 0), 1);
+    PlanGetItem(&stored, 0);
+    const double north = stored.WindDir;
+    EXPECT_EQ(north, 180) << "a wind from the north blows toward 180";
+}
+
 TEST(Wind, ItemValuesAreRoundedAndTurnedBack) {
     struct Case {
         double speed, stored;

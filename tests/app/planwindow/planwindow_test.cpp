@@ -2,6 +2,7 @@
 // its buttons and menu items, dialogs answered by the test hooks.
 #include "tfmrfltplan.h"
 #include "tfrmplandialog.h"
+#include "tfrmwind.h"
 
 #include "planfile.h"
 #include "planwindowfixture.h"
@@ -298,6 +299,104 @@ TEST_F(PlanWindow, WindOkWithoutChangesLeavesTheWind) {
     EXPECT_EQ(itemAt(1).WindDir, 90);
     EXPECT_EQ(cell(2, 16), "90");
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// Whatever wind an item holds (stored as the direction it blows toward, 0
+// for calm), the dialog shows where it comes from and OK without changes
+// stores nothing new.
+TEST_F(PlanWindow, WindOkWithoutChangesLeavesEveryStoredWind) {
+    struct Case {
+        const char* what;
+        double speed, toward;
+        int shownSpeed, shownFrom;
+    };
+    const Case cases[] = {
+        {"from the west", 20, 90, 20, 270},
+        {"from the north", 20, 180, 20, 0},
+        {"from the south", 20, 360, 20, 180},
+        {"calm", 0, 0, 0, 0},
+        {"no speed, a direction", 0, 180, 0, 0},
+        {"a speed, no direction", 35, 0, 35, 0},
+        {"as a plan file gives it back", 12.5, 32768 * 360.0 / 65535, 12, 0},
+    };
+    addPlan({planItem(NAV_VOR, 0, 0, "A", "A"), planItem(NAV_VOR, 0, 1, "B", "B")});
+    window->show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlanItem item = itemAt(1);
+        item.WindSpeed = c.speed;
+        item.WindDir = c.toward;
+        PlanSetItem(&item, 1);
+        rebuild();
+        window->SelectRow(2);
+        WindValues shown;
+        ScopedPlanDialogDriver driver([&](QDialog& d) {
+            shown = static_cast<TfrmWind&>(d).values();
+            OkButton(d)->click();
+        });
+        window->btnWind->trigger();
+        EXPECT_EQ(shown, (WindValues{c.shownSpeed, c.shownFrom, false}));
+        const PlanItem after = itemAt(1);
+        const double speed = after.WindSpeed, toward = after.WindDir;
+        EXPECT_EQ(speed, c.speed);
+        EXPECT_EQ(toward, c.toward);
+    }
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxTexts().join("|").toStdString();
+}
+
+// The direction entered is where the wind comes from; 0 with a speed is the
+// north, 0 without one a calm.
+TEST_F(PlanWindow, WindFromEveryQuarterCanBeEntered) {
+    struct Case {
+        int speed, from;
+        double toward;
+        const char* shown;  // the "Wind Dir" column
+    };
+    const Case cases[] = {{25, 0, 180, "180"}, {25, 90, 270, "270"}, {25, 180, 360, "360"},
+                          {25, 270, 90, "90"}, {0, 0, 0, "0"}};
+    addPlan({planItem(NAV_VOR, 0, 0, "A", "A"), planItem(NAV_VOR, 0, 1, "B", "B")});
+    window->show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        ASSERT_EQ(SetWind(10, 45, 0, 1), 1);
+        rebuild();
+        window->SelectRow(2);
+        ScopedPlanDialogDriver driver([&](QDialog& d) {
+            d.findChild<QSpinBox*>("spmWindSpeed")->setValue(c.speed);
+            d.findChild<QSpinBox*>("spnWindDir")->setValue(c.from);
+            OkButton(d)->click();
+        });
+        window->btnWind->trigger();
+        const PlanItem after = itemAt(1);
+        const double speed = after.WindSpeed, toward = after.WindDir;
+        EXPECT_EQ(speed, c.speed);
+        EXPECT_EQ(toward, c.toward);
+        EXPECT_EQ(cell(2, 16).toStdString(), c.shown);
+    }
+}
+
+// "Set for all waypoints" gives every item the wind, also when the values
+// were left as they opened.
+TEST_F(PlanWindow, WindSetForAllWithTheOpeningValues) {
+    addPlan({planItem(NAV_VOR, 0, 0, "A", "A"), planItem(NAV_VOR, 0, 1, "B", "B"),
+             planItem(NAV_VOR, 0, 2, "C", "C")});
+    ASSERT_EQ(SetWind(20, 0, 0, 1), 1);
+    PlanItem north = itemAt(1);
+    north.WindDir = 180;
+    PlanSetItem(&north, 1);
+    window->show();
+    window->SelectRow(2);
+    ScopedPlanDialogDriver driver([&](QDialog& d) {
+        d.findChild<QCheckBox*>("chkSetAll")->setChecked(true);
+        OkButton(d)->click();
+    });
+    window->btnWind->trigger();
+    for (int i = 0; i < 3; ++i) {
+        const PlanItem item = itemAt(i);
+        const double speed = item.WindSpeed, toward = item.WindDir;
+        EXPECT_EQ(speed, 20) << i;
+        EXPECT_EQ(toward, 180) << i;
+    }
 }
 
 // ---- reverse ---------------------------------------------------------------------------
