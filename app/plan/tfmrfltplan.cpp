@@ -227,15 +227,6 @@ QPushButton* panelButton(const char* name, const char* caption, const char* hint
 
 bool IsTocBod(int type) { return type == NAV_TOC || type == NAV_BOD; }
 
-bool PlanHoldsSidStar() {
-    const int n = PlanGetCount();
-    for (int i = 0; i < n; ++i) {
-        const int t = planItem(i).Type;
-        if ((t >= NAV_SID_VOR && t <= NAV_SID_FIX) || (t >= NAV_STAR_VOR && t <= NAV_STAR_FIX)) return true;
-    }
-    return false;
-}
-
 int FirstStarIndex() {
     const int n = PlanGetCount();
     for (int i = 0; i < n; ++i) {
@@ -669,7 +660,7 @@ void TfmrFltPlan::UpdateGrid(bool autosize) {
 }
 
 void TfmrFltPlan::UseForSidStar() {
-    if (PlanHoldsSidStar()) {
+    if (HasSidStar()) {
         cmbMode->setEnabled(false);
         chkTocBod->setEnabled(false);
     } else {

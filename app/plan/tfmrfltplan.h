@@ -55,8 +55,6 @@ inline constexpr uint32_t WM_REBUILDPLAN = WM_USER + 3;
 
 // True when item TYPE is a top of climb or beginning of descent.
 bool IsTocBod(int type);
-// True when the plan store holds SID or STAR items (types 15..17, 20..22).
-bool PlanHoldsSidStar();
 // The index of the first STAR item (types 20..22) of the plan, -1 for none.
 int FirstStarIndex();
 

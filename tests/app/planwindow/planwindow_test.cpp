@@ -431,6 +431,35 @@ TEST_F(PlanWindow, ReverseIsRefusedForSidAndStar) {
     EXPECT_EQ(cell(1, 2), "B");
 }
 
+// The altitude mode and the TOC/BOD box are offered only while the plan holds
+// no SID or STAR item.
+TEST_F(PlanWindow, ModeChoiceOnlyWithoutSidOrStarItems) {
+    struct Case {
+        int type;
+        bool procedure;
+    };
+    const Case cases[] = {{NAV_SID_VOR, true},  {NAV_SID_NDB, true},   {NAV_SID_FIX, true},
+                          {NAV_STAR_VOR, true}, {NAV_STAR_NDB, true},  {NAV_STAR_FIX, true},
+                          {NAV_TOC, false},     {NAV_BOD, false},      {14, false},
+                          {18, false},          {19, false},           {23, false},
+                          {NAV_FIX, false},     {NAV_APT, false}};
+    window->show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        PlanClear();
+        addPlan({planItem(NAV_VOR, 0, 0, "A", "A"), planItem(c.type, 0, 1, "P", "P"),
+                 planItem(NAV_VOR, 0, 2, "B", "B")});
+        rebuild();
+        EXPECT_EQ(window->cmbMode->isEnabled(), !c.procedure);
+        EXPECT_EQ(window->chkTocBod->isEnabled(), !c.procedure);
+        // Without the procedure item the choice comes back.
+        PlanDelItem(1);
+        rebuild();
+        EXPECT_TRUE(window->cmbMode->isEnabled());
+        EXPECT_TRUE(window->chkTocBod->isEnabled());
+    }
+}
+
 // ---- files ---------------------------------------------------------------------------
 
 TEST_F(PlanWindow, OpenOfADamagedFileIsReportedAndLeavesThePlanEmpty) {
