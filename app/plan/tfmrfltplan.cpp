@@ -573,8 +573,17 @@ void TfmrFltPlan::connectNotify(const QMetaMethod& signal) {
 // ---- folders and the map's state ----
 
 void TfmrFltPlan::SetPlanFolder(const std::string& folder) {
-    planFolder_ = WithSlash(folder);
-    dlgOpen.folder = QString::fromLocal8Bit(planFolder_.c_str());
+    const std::string changed = WithSlash(folder);
+    const QString start = QString::fromLocal8Bit(changed.c_str());
+    if (changed != planFolder_) {
+        // The next dialogs start in the new folder: a remembered file keeps
+        // only its name.
+        for (FileDialogOptions* dlg : {&dlgOpen, &dlgSave})
+            if (!dlg->fileName.isEmpty()) dlg->fileName = QFileInfo(dlg->fileName).fileName();
+    }
+    planFolder_ = changed;
+    dlgOpen.folder = start;
+    dlgSave.folder = start;
 }
 
 void TfmrFltPlan::SetPlanRouteQuery(std::function<bool()> query) { planRouteQuery_ = std::move(query); }
