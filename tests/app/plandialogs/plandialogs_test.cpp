@@ -92,16 +92,16 @@ TEST_F(EngineTest, FixRecordIsAFixWithTheLocalVariation) {
     const FixCheck check = CheckFixEntry({"NEW", "New fix", "47.5", "-122.25"});
     ASSERT_TRUE(check.ok());
     const BglItem& b = check.item;
-    EXPECT_EQ(b.Type, 9);
-    EXPECT_EQ(b.MagDev, 19.5);
-    EXPECT_EQ(b.Range, 80);
-    EXPECT_EQ(b.ScanTag, -1);
-    EXPECT_EQ(b.Alt, 0);
-    EXPECT_EQ(b.Freq, 0);
-    EXPECT_EQ(b.Course, 0);
-    EXPECT_EQ(b.Flags, 0);
-    EXPECT_EQ(b.Gs, 0);
-    EXPECT_EQ(b.Spare, 0);
+    EXPECT_EQ(+b.Type, 9);
+    EXPECT_EQ(+b.MagDev, 19.5);
+    EXPECT_EQ(+b.Range, 80);
+    EXPECT_EQ(+b.ScanTag, -1);
+    EXPECT_EQ(+b.Alt, 0);
+    EXPECT_EQ(+b.Freq, 0);
+    EXPECT_EQ(+b.Course, 0);
+    EXPECT_EQ(+b.Flags, 0);
+    EXPECT_EQ(+b.Gs, 0);
+    EXPECT_EQ(+b.Spare, 0);
     // Nothing after the texts' ends.
     for (size_t i = std::strlen(b.Id); i < sizeof b.Id; ++i) EXPECT_EQ(b.Id[i], 0) << i;
     for (size_t i = std::strlen(b.Name); i < sizeof b.Name; ++i) EXPECT_EQ(b.Name[i], 0) << i;

@@ -258,14 +258,14 @@ TEST_F(WithTocBod, AltitudeOfTheEndsAndOfTocBodIsRefused) {
         ASSERT_EQ(boxes.boxes.size(), 1u) << r.row;
         EXPECT_EQ(boxes.boxes[0].text, r.message);
         EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::Critical);
-        EXPECT_EQ(itemAt(r.row - 1).Alt, before);
+        EXPECT_EQ(+itemAt(r.row - 1).Alt, before);
         EXPECT_EQ(window->edtCurWayPointAlt->value(), int(std::lround(before)));
     }
     boxes.boxes.clear();
     window->SelectRow(3);
     window->edtCurWayPointAlt->setValue(4500);
     EXPECT_TRUE(boxes.boxes.empty());
-    EXPECT_EQ(itemAt(2).Alt, 4500);
+    EXPECT_EQ(+itemAt(2).Alt, 4500);
     EXPECT_EQ(cell(3, 14), "4500");
     EXPECT_EQ(window->SelectedRow(), 3);
 }
@@ -277,7 +277,7 @@ TEST_F(PlanWindow, LegSpeedIsStoredOnTheSelectedItem) {
     EXPECT_TRUE(window->edtCurLegSpeed->isEnabled());
     window->SelectRow(2);
     window->edtCurLegSpeed->setValue(150);
-    EXPECT_EQ(itemAt(1).Speed, 150);
+    EXPECT_EQ(+itemAt(1).Speed, 150);
     EXPECT_EQ(cell(2, 17), "150");  // the leg flies at its own speed in calm air
 }
 
@@ -295,8 +295,8 @@ TEST_F(PlanWindow, WindOkWithoutChangesLeavesTheWind) {
     });
     window->btnWind->trigger();
     EXPECT_EQ(shownFrom, 270);
-    EXPECT_EQ(itemAt(1).WindSpeed, 20);
-    EXPECT_EQ(itemAt(1).WindDir, 90);
+    EXPECT_EQ(+itemAt(1).WindSpeed, 20);
+    EXPECT_EQ(+itemAt(1).WindDir, 90);
     EXPECT_EQ(cell(2, 16), "90");
     EXPECT_TRUE(boxes.boxes.empty());
 }
