@@ -35,15 +35,21 @@ std::string trimmedName(const AircraftSpec& spec) {
 // The record's performance values under the names the plan computation reads
 // ("CruiseAlt" is the aircraft's maximum altitude).
 std::array<std::pair<const char*, int32_t>, 9> performanceOf(const AircraftSpec& s) {
-    return {{{"CruiseAlt", s.MaxAltitude},
-             {"CruiseFuel", s.CruiseFuel},
-             {"CruiseSpeed", s.CruiseSpeed},
-             {"DescentFuel", s.DescentFuel},
-             {"DescentRate", s.DescentRate},
-             {"DescentSpeed", s.DescentSpeed},
-             {"ClimbRate", s.ClimbRate},
-             {"ClimbSpeed", s.ClimbSpeed},
-             {"ClimbFuel", s.ClimbFuel}}};
+    // Copied out first: the record's fields are packed, not to be bound to
+    // references.
+    const int32_t maxAltitude = s.MaxAltitude, cruiseFuel = s.CruiseFuel, cruiseSpeed = s.CruiseSpeed,
+                  descentFuel = s.DescentFuel, descentRate = s.DescentRate,
+                  descentSpeed = s.DescentSpeed, climbRate = s.ClimbRate, climbSpeed = s.ClimbSpeed,
+                  climbFuel = s.ClimbFuel;
+    return {{{"CruiseAlt", maxAltitude},
+             {"CruiseFuel", cruiseFuel},
+             {"CruiseSpeed", cruiseSpeed},
+             {"DescentFuel", descentFuel},
+             {"DescentRate", descentRate},
+             {"DescentSpeed", descentSpeed},
+             {"ClimbRate", climbRate},
+             {"ClimbSpeed", climbSpeed},
+             {"ClimbFuel", climbFuel}}};
 }
 
 // True when the settings describe SPEC as the active aircraft.
