@@ -5,13 +5,13 @@
 // aircraft is chosen.
 #include "planfile.h"
 
-#include "aircraftgen.h"
 #include "settings.h"
 #include "settingskey.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -21,25 +21,42 @@
 namespace {
 
 namespace fs = std::filesystem;
-using krvtest::CraftRec;
 using Bytes = std::vector<uint8_t>;
 
-CraftRec craft(const std::string& name, int32_t cruiseSpeed) {
-    CraftRec r{name};
-    r.cruiseSpeed = cruiseSpeed;
-    r.cruiseFuel = cruiseSpeed / 10;
-    r.maxAltitude = 100 * cruiseSpeed;
-    r.climbRate = 1000, r.climbSpeed = 150, r.climbFuel = 30;
-    r.descentRate = 900, r.descentSpeed = 200, r.descentFuel = 12;
-    r.reliability = 90;
-    r.type = 1;
-    return r;
+// An aircraft as the tests describe it.
+struct Craft {
+    std::string name;
+    int32_t cruiseSpeed = 0, cruiseFuel = 0, maxAltitude = 0;
+    int32_t climbRate = 1000, climbSpeed = 150, climbFuel = 30;
+    int32_t descentRate = 900, descentSpeed = 200, descentFuel = 12;
+    int32_t v1 = 0;
+};
+
+Craft craft(const std::string& name, int32_t cruiseSpeed) {
+    Craft c{name};
+    c.cruiseSpeed = cruiseSpeed;
+    c.cruiseFuel = cruiseSpeed / 10;
+    c.maxAltitude = 100 * cruiseSpeed;
+    return c;
 }
 
-AircraftSpec specOf(const CraftRec& r) {
-    const Bytes bytes = krvtest::craftRecord(r);
+// Its 149-byte record.
+AircraftSpec specOf(const Craft& c) {
     AircraftSpec s;
-    std::memcpy(&s, bytes.data(), sizeof s);
+    std::memset(&s, 0, sizeof s);
+    s.InUse = 1;
+    s.ClimbRate = c.climbRate;
+    s.ClimbFuel = c.climbFuel;
+    s.ClimbSpeed = c.climbSpeed;
+    s.MaxAltitude = c.maxAltitude;
+    s.CruiseFuel = c.cruiseFuel;
+    s.CruiseSpeed = c.cruiseSpeed;
+    s.DescentSpeed = c.descentSpeed;
+    s.DescentFuel = c.descentFuel;
+    s.DescentRate = c.descentRate;
+    std::snprintf(s.CraftName, sizeof s.CraftName, "%s", c.name.c_str());
+    s.CraftType = 1;
+    s.V1Speed = c.v1;
     return s;
 }
 
@@ -48,11 +65,25 @@ Bytes bytesOf(const AircraftSpec& s) {
     return Bytes(p, p + sizeof s);
 }
 
+// A current aircraft file: the 48-byte header (signature 135046, the index
+// of the active aircraft at 32), then the records.
+Bytes aircraftFile(const std::vector<Craft>& crafts, int32_t active) {
+    Bytes b(48, 0);
+    const int32_t signature = 135046;
+    std::memcpy(b.data(), &signature, 4);
+    std::memcpy(b.data() + 32, &active, 4);
+    for (const Craft& c : crafts) {
+        const Bytes record = bytesOf(specOf(c));
+        b.insert(b.end(), record.begin(), record.end());
+    }
+    return b;
+}
+
 using Values = std::map<std::string, std::string>;
 
 // The settings an aircraft record gives the plan computation, from the
 // test's own description of the record.
-Values settingsOf(const CraftRec& r) {
+Values settingsOf(const Craft& r) {
     return {{"CraftName", r.name},
             {"CruiseAlt", std::to_string(r.maxAltitude)},
             {"CruiseFuel", std::to_string(r.cruiseFuel)},
@@ -85,7 +116,7 @@ protected:
                                         (program_.path() / "system").string()));
         // The user's Alpha is active; the file also holds the user's Bravo.
         useAircraft(alpha_, 0);
-        krvtest::writeFile(aircraftFile_, krvtest::craftFileV2({alpha_, bravo_}, 0));
+        krvtest::writeFile(aircraftFile_, aircraftFile({alpha_, bravo_}, 0));
         PlanClear();
     }
     void TearDown() override { PlanClear(); }
@@ -93,7 +124,7 @@ protected:
     static krv::Settings& store() { return krv::Settings::Instance(); }
 
     // The settings as the aircraft dialog leaves them after choosing R.
-    void useAircraft(const CraftRec& r, int index) {
+    void useAircraft(const Craft& r, int index) {
         for (const auto& [name, value] : settingsOf(r))
             ASSERT_TRUE(store().writeString(krv::SettingsKey, name, value)) << name;
         ASSERT_TRUE(store().writeString(krv::SettingsKey, "ActiveCraft", std::to_string(index)));
@@ -135,8 +166,8 @@ protected:
     krvtest::TempDir program_;
     std::string aircraftFile_;
     std::string plan_ = program_.file("TRIP.PLN");
-    const CraftRec alpha_ = craft("Alpha", 120);
-    const CraftRec bravo_ = craft("Bravo", 300);
+    const Craft alpha_ = craft("Alpha", 120);
+    const Craft bravo_ = craft("Bravo", 300);
 };
 
 TEST_F(PlanAircraft, OpeningMakesThePlansRecordActiveAndLeavesTheAircraftFile) {
@@ -144,10 +175,10 @@ TEST_F(PlanAircraft, OpeningMakesThePlansRecordActiveAndLeavesTheAircraftFile) {
     // for a Cub that the file does not know.
     struct Case {
         const char* what;
-        CraftRec inPlan;
+        Craft inPlan;
         const char* activeIndex;  // "ActiveCraft" afterwards
     };
-    CraftRec oldBravo = craft("Bravo", 280);
+    Craft oldBravo = craft("Bravo", 280);
     oldBravo.climbRate = 700;
     oldBravo.v1 = 95;
     const Case cases[] = {
@@ -167,7 +198,7 @@ TEST_F(PlanAircraft, OpeningMakesThePlansRecordActiveAndLeavesTheAircraftFile) {
 
         // Saved again, the plan keeps the aircraft it was opened with.
         ASSERT_EQ(WritePlanFile(plan_.c_str()), 0);
-        EXPECT_EQ(storedAircraft(), krvtest::craftRecord(c.inPlan));
+        EXPECT_EQ(storedAircraft(), bytesOf(specOf(c.inPlan)));
         EXPECT_EQ(krvtest::readFile(aircraftFile_), file);
     }
 }
@@ -179,7 +210,7 @@ TEST_F(PlanAircraft, AnotherAircraftChosenAfterOpeningIsTheOneSaved) {
     // The aircraft dialog makes the file's active aircraft (Alpha) active.
     useAircraft(alpha_, 0);
     ASSERT_EQ(WritePlanFile(plan_.c_str()), 0);
-    EXPECT_EQ(storedAircraft(), krvtest::craftRecord(alpha_));
+    EXPECT_EQ(storedAircraft(), bytesOf(specOf(alpha_)));
 }
 
 TEST_F(PlanAircraft, APlanWithoutAircraftChangesNothing) {
