@@ -758,6 +758,7 @@ void TfrmKvnMain::mnuOptPrefClick() {
         Scene.colors = ReadColorsOrDefault(krv::Settings::Instance());
         FsPath = folderSetting("FsPath");
         PlanPath = folderSetting("PlanPath");
+        if (FltPlan) FltPlan->SetPlanFolder(PlanPath);
         PluginsPath = folderSetting("PluginsPath");
         RepaintMap();
     };

@@ -22,6 +22,7 @@ constexpr size_t kAircraftSize = sizeof(AircraftSpec);
 constexpr size_t kIndexEntrySize = 12;
 constexpr int32_t kFirstPlainLayout = 135040;
 constexpr int32_t kSecondPlainLayout = 135041;
+constexpr size_t kFirstPlainHeader = 8, kSecondPlainHeader = 28;
 
 // Header fields.
 constexpr size_t kDateAt = 32, kVersionAt = 36, kIndexAt = 40, kCountAt = 44;
@@ -140,22 +141,32 @@ bool openBlob(const uint8_t* blob, int32_t length, uint32_t checksum, const Plan
     return planlz::Decompress(blob, size_t(length), out, want) && out.size() == want;
 }
 
-bool readWholeFile(const char* path, std::vector<uint8_t>& out) {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = true;
-    out.clear();
+// Reads from FD until OUT holds LIMIT bytes or the file ends. False on a read
+// error.
+bool readUpTo(int fd, std::vector<uint8_t>& out, size_t limit) {
     uint8_t buffer[16384];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    while (out.size() < limit) {
+        const ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, limit - out.size()));
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) ok = false;
-        if (got <= 0) break;
+        if (got < 0) return false;
+        if (got == 0) break;
         out.insert(out.end(), buffer, buffer + got);
     }
-    ::close(fd);
-    return ok;
+    return true;
 }
+
+// An open file, closed when it goes.
+struct OpenFile {
+    int fd;
+    explicit OpenFile(const char* path) : fd(::open(path, O_RDONLY | O_CLOEXEC)) {}
+    ~OpenFile() { close(); }
+    void close() {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+};
 
 bool writeAll(int fd, const uint8_t* data, size_t size) {
     while (size > 0) {
@@ -212,23 +223,49 @@ int writePlan(const char* path, const std::vector<PlanItem>& items, AircraftExch
                                               PackDosDateTime(local), PlanFileKeysFromSettings()));
 }
 
+// The header of this format: signature and version.
+bool isPlanFileHeader(const std::vector<uint8_t>& head) {
+    const size_t signatureLength = std::strlen(kPlanFileSignature);
+    return head.size() >= kPlanFileHeaderSize && head[0] == signatureLength &&
+           std::memcmp(head.data() + 1, kPlanFileSignature, signatureLength) == 0 &&
+           getI32(head.data() + kVersionAt) == kPlanFileVersion;
+}
+
+// The items of a plain plan file, read by the engine into the plan (which is
+// left empty). A file that ends inside its header holds no items.
+bool readPlainItems(const char* path, const std::vector<uint8_t>& head, std::vector<PlanItem>& items) {
+    const size_t header = getI32(head.data()) == kFirstPlainLayout ? kFirstPlainHeader : kSecondPlainHeader;
+    items.clear();
+    if (head.size() < header) {
+        PlanClear();
+        return true;
+    }
+    const bool read = PlanRead(path, nullptr) == 1;
+    if (read) items = currentPlan(PlanGetItem);
+    PlanClear();
+    return read;
+}
+
 int readPlan(const char* path, PlanItemSink sink, AircraftExchange& aircraft, bool convert) {
+    if (!path || !*path) return kPlanFileUnreadable;
+    // The header decides before anything else is read.
+    OpenFile file(path);
     std::vector<uint8_t> data;
-    if (!path || !*path || !readWholeFile(path, data)) return kPlanFileUnreadable;
+    if (file.fd < 0 || !readUpTo(file.fd, data, kPlanFileHeaderSize)) return kPlanFileUnreadable;
     const int32_t first = data.size() >= 4 ? getI32(data.data()) : 0;
     if (convert && (first == kFirstPlainLayout || first == kSecondPlainLayout)) {
-        if (PlanRead(path, nullptr) != 1) {
-            PlanClear();
-            return kPlanFileUnreadable;
-        }
-        const std::vector<PlanItem> items = currentPlan(PlanGetItem);
+        file.close();
+        std::vector<PlanItem> items;
+        if (!readPlainItems(path, data, items)) return kPlanFileUnreadable;
         const int written = writePlan(path, items, aircraft);
-        PlanClear();
         if (written == 0) return readPlan(path, sink, aircraft, false);
         for (const PlanItem& item : items) sink(&item);
         return kPlanFileRead;
     }
     PlanClear();
+    if (!isPlanFileHeader(data)) return kNotAPlanFile;
+    if (!readUpTo(file.fd, data, SIZE_MAX)) return kPlanFileUnreadable;
+    file.close();
     PlanFileContents contents;
     if (!DecodePlanFile(data.data(), data.size(), PlanFileKeysFromSettings(), contents))
         return kNotAPlanFile;

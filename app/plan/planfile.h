@@ -60,8 +60,10 @@ public:
     virtual void setActiveAircraft(const AircraftSpec& spec) = 0;
 };
 
-// The aircraft library's active aircraft when the program is linked with it;
-// otherwise an exchange that has no aircraft and ignores what it is given.
+// The active aircraft of the program when it is linked with the aircraft
+// library (the settings the plan computation reads, and the aircraft file's
+// active aircraft or the record the last opened plan made active); otherwise
+// an exchange that has no aircraft and ignores what it is given.
 AircraftExchange& DefaultAircraftExchange();
 
 using PlanItemSink = int(KRV_STDCALL*)(const PlanItem* item);
@@ -71,9 +73,11 @@ using PlanItemSource = void(KRV_STDCALL*)(PlanItem* out, int index);
 // with the plan is handed to AIRCRAFT (the default exchange when null).
 // kPlanFileRead, kPlanFileUnreadable or kNotAPlanFile. Damaged items are
 // skipped without a message; a damaged aircraft blob leaves the aircraft as
-// it was. A plain plan file is rewritten in this format and read again; when
-// it cannot be rewritten its items are still read and the file stays a plain
-// plan file.
+// it was. A file is judged on its header first: one that is not a plan file
+// is refused without reading the rest. A plain plan file is rewritten in this
+// format and read again (one that ends inside its header holds no items and
+// becomes an empty plan file); when it cannot be rewritten its items are
+// still read and the file stays a plain plan file.
 int ReadPlanFile(const char* path, PlanItemSink sink = PlanAddItem,
                  AircraftExchange* aircraft = nullptr);
 

@@ -69,9 +69,11 @@ std::array<std::string, kPlanGridColumns> PlanGridRow(const PlanItem& p, int row
     }
     c[5] = FormatLatLon(CoordLatitude, p.Lat);
     c[6] = FormatLatLon(CoordLongitude, p.Lon);
-    // The picture "###.#": one decimal at most, a zero decimal left out.
+    // The picture "###.#": one decimal at most, a zero decimal left out; the
+    // decimal separator of the style, not grouped.
     c[7] = krv::fixed(p.Heading, 1);
     if (c[7].size() > 2 && c[7].compare(c[7].size() - 2, 2, ".0") == 0) c[7].resize(c[7].size() - 2);
+    if (const size_t point = c[7].find('.'); point != std::string::npos) c[7].replace(point, 1, s.decimal);
     c[8] = GroupedNumber(p.LegDist, 1, s);
     c[9] = GroupedNumber(p.TotalDist, 1, s);
     c[10] = GroupedNumber(p.LegTime, 1, s);

@@ -227,15 +227,6 @@ QPushButton* panelButton(const char* name, const char* caption, const char* hint
 
 bool IsTocBod(int type) { return type == NAV_TOC || type == NAV_BOD; }
 
-bool PlanHoldsSidStar() {
-    const int n = PlanGetCount();
-    for (int i = 0; i < n; ++i) {
-        const int t = planItem(i).Type;
-        if ((t >= NAV_SID_VOR && t <= NAV_SID_FIX) || (t >= NAV_STAR_VOR && t <= NAV_STAR_FIX)) return true;
-    }
-    return false;
-}
-
 int FirstStarIndex() {
     const int n = PlanGetCount();
     for (int i = 0; i < n; ++i) {
@@ -582,8 +573,17 @@ void TfmrFltPlan::connectNotify(const QMetaMethod& signal) {
 // ---- folders and the map's state ----
 
 void TfmrFltPlan::SetPlanFolder(const std::string& folder) {
-    planFolder_ = WithSlash(folder);
-    dlgOpen.folder = QString::fromLocal8Bit(planFolder_.c_str());
+    const std::string changed = WithSlash(folder);
+    const QString start = QString::fromLocal8Bit(changed.c_str());
+    if (changed != planFolder_) {
+        // The next dialogs start in the new folder: a remembered file keeps
+        // only its name.
+        for (FileDialogOptions* dlg : {&dlgOpen, &dlgSave})
+            if (!dlg->fileName.isEmpty()) dlg->fileName = QFileInfo(dlg->fileName).fileName();
+    }
+    planFolder_ = changed;
+    dlgOpen.folder = start;
+    dlgSave.folder = start;
 }
 
 void TfmrFltPlan::SetPlanRouteQuery(std::function<bool()> query) { planRouteQuery_ = std::move(query); }
@@ -669,7 +669,7 @@ void TfmrFltPlan::UpdateGrid(bool autosize) {
 }
 
 void TfmrFltPlan::UseForSidStar() {
-    if (PlanHoldsSidStar()) {
+    if (HasSidStar()) {
         cmbMode->setEnabled(false);
         chkTocBod->setEnabled(false);
     } else {
@@ -910,9 +910,13 @@ void TfmrFltPlan::btnWindClick() {
     PlanItem item;
     int index;
     if (!selectedItem(item, index)) return;
-    WindValues wind = WindOfPlanItem(item);
+    const WindValues opened = WindOfPlanItem(item);
+    WindValues wind = opened;
     if (!TfrmWind::Execute(this, wind)) return;
-    if (!SetWind(wind.speed, wind.direction, wind.setForAll ? 1 : 0, index)) {
+    // The dialog shows whole numbers and calm as 0: values confirmed as they
+    // opened leave the item's wind exactly as it is stored.
+    if ((wind != opened || wind.setForAll) &&
+        !SetWind(wind.speed, SetWindDirection(wind), wind.setForAll ? 1 : 0, index)) {
         ShowError(kCantWind);
         return;
     }

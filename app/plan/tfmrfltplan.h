@@ -55,8 +55,6 @@ inline constexpr uint32_t WM_REBUILDPLAN = WM_USER + 3;
 
 // True when item TYPE is a top of climb or beginning of descent.
 bool IsTocBod(int type);
-// True when the plan store holds SID or STAR items (types 15..17, 20..22).
-bool PlanHoldsSidStar();
 // The index of the first STAR item (types 20..22) of the plan, -1 for none.
 int FirstStarIndex();
 
@@ -103,8 +101,9 @@ public:
     TfmrFltPlan(QWidget* mainWindow, std::string programFolder, std::string systemFolder);
     ~TfmrFltPlan() override;
 
-    // The main window's plan folder: where Open starts, and where Save starts
-    // each time the window is shown.
+    // The main window's plan folder: where Open and Save start from now on
+    // (Save starts there again each time the window is shown). A new folder
+    // also drops the folder of the last file chosen.
     void SetPlanFolder(const std::string& folder);
     // How the window learns whether the map shows the plan route. Without a
     // query the window keeps the state of its own requests.

@@ -57,7 +57,9 @@ FixCheck CheckFixEntry(const FixEntry& entry) {
     item.Lon = lon;
     SetRecordText(item.Id, sizeof item.Id, id.left(FixIdLength));
     SetRecordText(item.Name, sizeof item.Name, name.left(FixNameLength));
-    GetMagVarEx(lat, lon, &item.MagDev);
+    double variation = 0;  // the record's fields are packed: never handed out by address
+    GetMagVarEx(lat, lon, &variation);
+    item.MagDev = variation;
     item.Range = 80;
     item.ScanTag = -1;
     return c;

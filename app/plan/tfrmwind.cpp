@@ -38,6 +38,10 @@ WindValues WindOfPlanItem(const PlanItem& item) {
     return v;
 }
 
+int SetWindDirection(const WindValues& values) {
+    return values.direction == 0 && values.speed > 0 ? 360 : values.direction;
+}
+
 TfrmWind::TfrmWind(const WindValues& values, QWidget* parent) : QDialog(parent) {
     setObjectName("TfrmWind");
     setWindowTitle("Winds");

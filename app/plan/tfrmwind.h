@@ -22,6 +22,12 @@ struct WindValues {
 // blows to) turned back by 180 degrees, 0 (calm) staying 0.
 WindValues WindOfPlanItem(const PlanItem& item);
 
+// The direction to hand to SetWind for VALUES. SetWind takes where the wind
+// comes from as 1..360 and 0 for calm, while the dialog shows the compass,
+// 0..359 with 0 the north: 0 with a speed is a wind from the north (360), 0
+// without one stays calm.
+int SetWindDirection(const WindValues& values);
+
 class TfrmWind : public QDialog {
     Q_OBJECT
 public:

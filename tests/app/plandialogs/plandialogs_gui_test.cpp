@@ -159,12 +159,12 @@ TEST_F(GuiTest, InsertFixAddsTheFixWithFieldsCut) {
     ASSERT_EQ(GetBglItemsCount(), 2);
     BglItem fix;
     GetBglItem(&fix, 1);
-    EXPECT_EQ(fix.Type, 9);
+    EXPECT_EQ(+fix.Type, 9);
     EXPECT_STREQ(fix.Id, "ABCDE");
     EXPECT_STREQ(fix.Name, "Lake Washington Shorelin");
     EXPECT_DOUBLE_EQ(fix.Lat, 47.5);
     EXPECT_DOUBLE_EQ(fix.Lon, -122.25);
-    EXPECT_EQ(fix.MagDev, 18);
+    EXPECT_EQ(+fix.MagDev, 18);
     EXPECT_EQ(fixIndexes(), std::vector<int>{1});
 }
 

@@ -92,16 +92,16 @@ TEST_F(EngineTest, FixRecordIsAFixWithTheLocalVariation) {
     const FixCheck check = CheckFixEntry({"NEW", "New fix", "47.5", "-122.25"});
     ASSERT_TRUE(check.ok());
     const BglItem& b = check.item;
-    EXPECT_EQ(b.Type, 9);
-    EXPECT_EQ(b.MagDev, 19.5);
-    EXPECT_EQ(b.Range, 80);
-    EXPECT_EQ(b.ScanTag, -1);
-    EXPECT_EQ(b.Alt, 0);
-    EXPECT_EQ(b.Freq, 0);
-    EXPECT_EQ(b.Course, 0);
-    EXPECT_EQ(b.Flags, 0);
-    EXPECT_EQ(b.Gs, 0);
-    EXPECT_EQ(b.Spare, 0);
+    EXPECT_EQ(+b.Type, 9);
+    EXPECT_EQ(+b.MagDev, 19.5);
+    EXPECT_EQ(+b.Range, 80);
+    EXPECT_EQ(+b.ScanTag, -1);
+    EXPECT_EQ(+b.Alt, 0);
+    EXPECT_EQ(+b.Freq, 0);
+    EXPECT_EQ(+b.Course, 0);
+    EXPECT_EQ(+b.Flags, 0);
+    EXPECT_EQ(+b.Gs, 0);
+    EXPECT_EQ(+b.Spare, 0);
     // Nothing after the texts' ends.
     for (size_t i = std::strlen(b.Id); i < sizeof b.Id; ++i) EXPECT_EQ(b.Id[i], 0) << i;
     for (size_t i = std::strlen(b.Name); i < sizeof b.Name; ++i) EXPECT_EQ(b.Name[i], 0) << i;
@@ -186,6 +186,27 @@ TEST_F(EngineTest, WindOpensWithWhatSetWindStored) {
         const WindValues w = WindOfPlanItem(stored);
         EXPECT_EQ(w, (WindValues{35, dir, false})) << dir;
     }
+}
+
+TEST_F(EngineTest, EveryWindEnteredOpensAgainAsEntered) {
+    // Whatever the dialog returns, handed to SetWind, opens again the same:
+    // the north (0 with a speed) included, and a calm stays calm.
+    PlanItem p = planItem("A", "A");
+    PlanAddItem(&p);
+    for (int speed : {0, 1, 35}) {
+        for (int from = 0; from < 360; ++from) {
+            const WindValues entered{speed, speed == 0 ? 0 : from, false};
+            ASSERT_EQ(SetWind(entered.speed, SetWindDirection(entered), 0, 0), 1);
+            PlanItem stored;
+            PlanGetItem(&stored, 0);
+            ASSERT_EQ(WindOfPlanItem(stored), entered) << speed << " from " << from;
+        }
+    }
+    PlanItem stored;
+    ASSERT_EQ(SetWind(20, SetWindDirection({20, 0, false}), 0, 0), 1);
+    PlanGetItem(&stored, 0);
+    const double north = stored.WindDir;
+    EXPECT_EQ(north, 180) << "a wind from the north blows toward 180";
 }
 
 TEST(Wind, ItemValuesAreRoundedAndTurnedBack) {

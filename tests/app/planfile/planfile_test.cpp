@@ -20,8 +20,12 @@
 
 #include <csignal>
 #include <stdexcept>
+#include <thread>
+
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -510,6 +514,39 @@ TEST_F(PlanFileTest, DamagedFilesAreReadItemByItem) {
     EXPECT_EQ(ReadPlanFile(dir.file("MISSING.PLN").c_str(), receive, &craft), kPlanFileUnreadable);
 }
 
+// A foreign file is refused on its header: the reader does not go on to read
+// the rest. The file here is a pipe fed with a foreign header followed by far
+// more bytes than a pipe holds; the feeder can deliver them all only when the
+// reader reads everything.
+TEST_F(PlanFileTest, AForeignFileIsRefusedOnItsHeaderAlone) {
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << std::strerror(errno);
+    Bytes foreign(4 << 20, 'x');
+    foreign[0] = 14;
+    std::memcpy(foreign.data() + 1, "Korvane V2 FPF", 14);
+    const auto oldPipeHandler = std::signal(SIGPIPE, SIG_IGN);
+    bool deliveredAll = false;
+    std::thread feeder([&] {
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        if (fd < 0) return;
+        size_t put = 0;
+        while (put < foreign.size()) {
+            const ssize_t n = ::write(fd, foreign.data() + put, foreign.size() - put);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            put += size_t(n);
+        }
+        deliveredAll = put == foreign.size();
+        ::close(fd);
+    });
+    FakeAircraft reader;
+    const int result = readWith(reader);
+    feeder.join();
+    std::signal(SIGPIPE, oldPipeHandler);
+    EXPECT_EQ(result, kNotAPlanFile);
+    EXPECT_FALSE(deliveredAll) << "the whole file was read";
+    EXPECT_EQ(reader.setCalls, 0);
+}
+
 // A copy of some bytes that ends right before an inaccessible page, so that
 // reading one byte too far stops the program, whoever reads it.
 class GuardedBytes {
@@ -621,6 +658,41 @@ TEST_F(PlanFileTest, PlainPlansAreConvertedInPlace) {
         EXPECT_EQ(i32(file, 36), 10000);
         EXPECT_EQ(i32(file, 44), 3);
         // The file now carries the aircraft that was active at conversion.
+        EXPECT_EQ(reader.setCalls, 1);
+        EXPECT_TRUE(sameCraft(reader.active, craft.active));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    }
+}
+
+// A file that starts like a plain plan but ends inside its header holds no
+// items: it opens as an empty plan and is rewritten in this format.
+TEST_F(PlanFileTest, PlainPlansShorterThanTheirHeaderOpenEmptyAndAreConverted) {
+    struct Case {
+        const char* what;
+        Bytes bytes;
+    };
+    Bytes second = plainFile(135041, {});
+    second.resize(20);
+    Bytes first = plainFile(135040, {});
+    first.resize(6);
+    const Case cases[] = {{"first layout, signature only", Bytes(first.begin(), first.begin() + 4)},
+                          {"first layout, 6 bytes", first},
+                          {"second layout, 20 bytes", second}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        krvtest::writeFile(path, c.bytes);
+        const PlanItem leftover = makeItem(4, "KBFI", "Boeing Field", 47.5, -122.3, 21, 0);
+        PlanAddItem(&leftover);
+        FakeAircraft reader;
+        ASSERT_EQ(readWith(reader), kPlanFileRead);
+        EXPECT_TRUE(g_received.empty());
+        EXPECT_EQ(PlanGetCount(), 0);
+
+        const Bytes file = krvtest::readFile(path);
+        ASSERT_GE(file.size(), 128u);
+        EXPECT_EQ(std::string(file.begin() + 1, file.begin() + 15), "Korvane V3 FPF");
+        EXPECT_EQ(i32(file, 36), 10000);
+        EXPECT_EQ(i32(file, 44), 0);
         EXPECT_EQ(reader.setCalls, 1);
         EXPECT_TRUE(sameCraft(reader.active, craft.active));
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);

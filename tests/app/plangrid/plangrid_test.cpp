@@ -29,7 +29,7 @@ TEST(PlanGrid, ColumnTexts) {
     EXPECT_EQ(c[1], "SEATTLE");
     EXPECT_EQ(c[3], "VOR");
     EXPECT_EQ(c[4], "118,00");
-    EXPECT_EQ(c[7], "123.5");
+    EXPECT_EQ(c[7], "123,5");  // the decimal separator of the style, like the other numbers
     EXPECT_EQ(c[8], "1.234,6");
     EXPECT_EQ(c[9], "1.234.567,9");
     EXPECT_EQ(c[10], "60,0");
@@ -47,8 +47,14 @@ TEST(PlanGrid, ColumnTexts) {
         p.Freq = f.freq;
         EXPECT_EQ(PlanGridRow(p, 1)[4], f.text) << f.type;
     }
-    p.Heading = 90;
-    EXPECT_EQ(PlanGridRow(p, 1)[7], "90");
+    // The picture "###.#": one decimal at most, a zero decimal left out.
+    struct { double heading; const char* us; const char* de; } headings[] = {
+        {90, "90", "90"}, {359.94, "359.9", "359,9"}, {45.5, "45.5", "45,5"}, {271.96, "272", "272"}};
+    for (auto h : headings) {
+        p.Heading = h.heading;
+        EXPECT_EQ(PlanGridRow(p, 1)[7], h.us) << h.heading;
+        EXPECT_EQ(PlanGridRow(p, 1, de)[7], h.de) << h.heading;
+    }
     EXPECT_STREQ(PlanTypeLabel(7), "0M");
     EXPECT_STREQ(PlanTypeLabel(22), "STAR_FIX");
     EXPECT_STREQ(PlanTypeLabel(18), "DUM");

@@ -2,6 +2,7 @@
 // its buttons and menu items, dialogs answered by the test hooks.
 #include "tfmrfltplan.h"
 #include "tfrmplandialog.h"
+#include "tfrmwind.h"
 
 #include "planfile.h"
 #include "planwindowfixture.h"
@@ -101,10 +102,13 @@ TEST_F(PlanWindow, GridShowsFrequenciesTypesAndIconsAsDocumented) {
 
 TEST_F(PlanWindow, NumbersFollowTheLocale) {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    addPlan({planItem(NAV_VOR, 0, 0, "A", "A"), planItem(NAV_VOR, 0, 30, "B", "B")});
+    addPlan({planItem(NAV_VOR, 0, 0, "A", "A"), planItem(NAV_VOR, 0, 30, "B", "B"),
+             planItem(NAV_VOR, 10, 33, "C", "C")});
     window->show();
     // About 1800 nm: thousands grouped with ".", decimals after ",".
     EXPECT_TRUE(QRegularExpression("^1\\.\\d{3},\\d$").match(cell(2, 9)).hasMatch()) << cell(2, 9).toStdString();
+    // The heading of the leg to C (about 16.8 degrees) has a decimal, after ",".
+    EXPECT_TRUE(QRegularExpression("^1\\d,\\d$").match(cell(3, 7)).hasMatch()) << cell(3, 7).toStdString();
 }
 
 TEST_F(PlanWindow, ArrangeColumnsFitsEveryText) {
@@ -254,14 +258,14 @@ TEST_F(WithTocBod, AltitudeOfTheEndsAndOfTocBodIsRefused) {
         ASSERT_EQ(boxes.boxes.size(), 1u) << r.row;
         EXPECT_EQ(boxes.boxes[0].text, r.message);
         EXPECT_EQ(boxes.boxes[0].icon, QMessageBox::Critical);
-        EXPECT_EQ(itemAt(r.row - 1).Alt, before);
+        EXPECT_EQ(+itemAt(r.row - 1).Alt, before);
         EXPECT_EQ(window->edtCurWayPointAlt->value(), int(std::lround(before)));
     }
     boxes.boxes.clear();
     window->SelectRow(3);
     window->edtCurWayPointAlt->setValue(4500);
     EXPECT_TRUE(boxes.boxes.empty());
-    EXPECT_EQ(itemAt(2).Alt, 4500);
+    EXPECT_EQ(+itemAt(2).Alt, 4500);
     EXPECT_EQ(cell(3, 14), "4500");
     EXPECT_EQ(window->SelectedRow(), 3);
 }
@@ -273,7 +277,7 @@ TEST_F(PlanWindow, LegSpeedIsStoredOnTheSelectedItem) {
     EXPECT_TRUE(window->edtCurLegSpeed->isEnabled());
     window->SelectRow(2);
     window->edtCurLegSpeed->setValue(150);
-    EXPECT_EQ(itemAt(1).Speed, 150);
+    EXPECT_EQ(+itemAt(1).Speed, 150);
     EXPECT_EQ(cell(2, 17), "150");  // the leg flies at its own speed in calm air
 }
 
@@ -291,10 +295,108 @@ TEST_F(PlanWindow, WindOkWithoutChangesLeavesTheWind) {
     });
     window->btnWind->trigger();
     EXPECT_EQ(shownFrom, 270);
-    EXPECT_EQ(itemAt(1).WindSpeed, 20);
-    EXPECT_EQ(itemAt(1).WindDir, 90);
+    EXPECT_EQ(+itemAt(1).WindSpeed, 20);
+    EXPECT_EQ(+itemAt(1).WindDir, 90);
     EXPECT_EQ(cell(2, 16), "90");
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// Whatever wind an item holds (stored as the direction it blows toward, 0
+// for calm), the dialog shows where it comes from and OK without changes
+// stores nothing new.
+TEST_F(PlanWindow, WindOkWithoutChangesLeavesEveryStoredWind) {
+    struct Case {
+        const char* what;
+        double speed, toward;
+        int shownSpeed, shownFrom;
+    };
+    const Case cases[] = {
+        {"from the west", 20, 90, 20, 270},
+        {"from the north", 20, 180, 20, 0},
+        {"from the south", 20, 360, 20, 180},
+        {"calm", 0, 0, 0, 0},
+        {"no speed, a direction", 0, 180, 0, 0},
+        {"a speed, no direction", 35, 0, 35, 0},
+        {"as a plan file gives it back", 12.5, 32768 * 360.0 / 65535, 12, 0},
+    };
+    addPlan({planItem(NAV_VOR, 0, 0, "A", "A"), planItem(NAV_VOR, 0, 1, "B", "B")});
+    window->show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlanItem item = itemAt(1);
+        item.WindSpeed = c.speed;
+        item.WindDir = c.toward;
+        PlanSetItem(&item, 1);
+        rebuild();
+        window->SelectRow(2);
+        WindValues shown;
+        ScopedPlanDialogDriver driver([&](QDialog& d) {
+            shown = static_cast<TfrmWind&>(d).values();
+            OkButton(d)->click();
+        });
+        window->btnWind->trigger();
+        EXPECT_EQ(shown, (WindValues{c.shownSpeed, c.shownFrom, false}));
+        const PlanItem after = itemAt(1);
+        const double speed = after.WindSpeed, toward = after.WindDir;
+        EXPECT_EQ(speed, c.speed);
+        EXPECT_EQ(toward, c.toward);
+    }
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxTexts().join("|").toStdString();
+}
+
+// The direction entered is where the wind comes from; 0 with a speed is the
+// north, 0 without one a calm.
+TEST_F(PlanWindow, WindFromEveryQuarterCanBeEntered) {
+    struct Case {
+        int speed, from;
+        double toward;
+        const char* shown;  // the "Wind Dir" column
+    };
+    const Case cases[] = {{25, 0, 180, "180"}, {25, 90, 270, "270"}, {25, 180, 360, "360"},
+                          {25, 270, 90, "90"}, {0, 0, 0, "0"}};
+    addPlan({planItem(NAV_VOR, 0, 0, "A", "A"), planItem(NAV_VOR, 0, 1, "B", "B")});
+    window->show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        ASSERT_EQ(SetWind(10, 45, 0, 1), 1);
+        rebuild();
+        window->SelectRow(2);
+        ScopedPlanDialogDriver driver([&](QDialog& d) {
+            d.findChild<QSpinBox*>("spmWindSpeed")->setValue(c.speed);
+            d.findChild<QSpinBox*>("spnWindDir")->setValue(c.from);
+            OkButton(d)->click();
+        });
+        window->btnWind->trigger();
+        const PlanItem after = itemAt(1);
+        const double speed = after.WindSpeed, toward = after.WindDir;
+        EXPECT_EQ(speed, c.speed);
+        EXPECT_EQ(toward, c.toward);
+        EXPECT_EQ(cell(2, 16).toStdString(), c.shown);
+    }
+}
+
+// "Set for all waypoints" gives every item the wind, also when the values
+// were left as they opened.
+TEST_F(PlanWindow, WindSetForAllWithTheOpeningValues) {
+    addPlan({planItem(NAV_VOR, 0, 0, "A", "A"), planItem(NAV_VOR, 0, 1, "B", "B"),
+             planItem(NAV_VOR, 0, 2, "C", "C")});
+    ASSERT_EQ(SetWind(20, 0, 0, 1), 1);
+    PlanItem north = itemAt(1);
+    north.WindDir = 180;
+    PlanSetItem(&north, 1);
+    window->show();
+    window->SelectRow(2);
+    ScopedPlanDialogDriver driver([&](QDialog& d) {
+        d.findChild<QCheckBox*>("chkSetAll")->setChecked(true);
+        OkButton(d)->click();
+    });
+    window->btnWind->trigger();
+    for (int i = 0; i < 3; ++i) {
+        const PlanItem item = itemAt(i);
+        const double speed = item.WindSpeed, toward = item.WindDir;
+        EXPECT_EQ(speed, 20) << i;
+        EXPECT_EQ(toward, 180) << i;
+    }
 }
 
 // ---- reverse ---------------------------------------------------------------------------
@@ -327,6 +429,35 @@ TEST_F(PlanWindow, ReverseIsRefusedForSidAndStar) {
     window->mnuOptReverse->trigger();
     EXPECT_EQ(planIds(), (std::vector<std::string>{"B", "A"}));
     EXPECT_EQ(cell(1, 2), "B");
+}
+
+// The altitude mode and the TOC/BOD box are offered only while the plan holds
+// no SID or STAR item.
+TEST_F(PlanWindow, ModeChoiceOnlyWithoutSidOrStarItems) {
+    struct Case {
+        int type;
+        bool procedure;
+    };
+    const Case cases[] = {{NAV_SID_VOR, true},  {NAV_SID_NDB, true},   {NAV_SID_FIX, true},
+                          {NAV_STAR_VOR, true}, {NAV_STAR_NDB, true},  {NAV_STAR_FIX, true},
+                          {NAV_TOC, false},     {NAV_BOD, false},      {14, false},
+                          {18, false},          {19, false},           {23, false},
+                          {NAV_FIX, false},     {NAV_APT, false}};
+    window->show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        PlanClear();
+        addPlan({planItem(NAV_VOR, 0, 0, "A", "A"), planItem(c.type, 0, 1, "P", "P"),
+                 planItem(NAV_VOR, 0, 2, "B", "B")});
+        rebuild();
+        EXPECT_EQ(window->cmbMode->isEnabled(), !c.procedure);
+        EXPECT_EQ(window->chkTocBod->isEnabled(), !c.procedure);
+        // Without the procedure item the choice comes back.
+        PlanDelItem(1);
+        rebuild();
+        EXPECT_TRUE(window->cmbMode->isEnabled());
+        EXPECT_TRUE(window->chkTocBod->isEnabled());
+    }
 }
 
 // ---- files ---------------------------------------------------------------------------

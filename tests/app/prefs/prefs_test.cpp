@@ -8,6 +8,7 @@
 #include "map/drawmap.h"
 #include "map/kvnmain.h"
 #include "map/tfrmpref.h"
+#include "plan/tfmrfltplan.h"
 #include "plan/tfrmplandialog.h"
 #include "shell/dialoghooks.h"
 
@@ -395,6 +396,37 @@ TEST_F(Prefs, MenuPageAndFoldersKept) {
         EXPECT_EQ(p.PageControl->currentWidget(), p.tabColors);
         EXPECT_EQ(p.pnlHint->text(), "Colors setup");
     });
+    EXPECT_TRUE(rec.boxes.empty()) << rec.boxTexts().join(" | ").toStdString();
+}
+
+// Apply (and OK) hand a new plan folder to the flight plan window at once:
+// its Open and Save dialogs start there, not in the folder of the last plan.
+TEST_F(Prefs, ANewPlanFolderReachesTheFlightPlanWindowAtOnce) {
+    auto w = std::make_unique<TfrmKvnMain>();
+    ASSERT_NE(w->FltPlan, nullptr);
+    const QString oldPlans = QString::fromStdString(programFile("Plans"));
+    w->FltPlan->dlgOpen.fileName = oldPlans + "/TRIP.PLN";
+    w->FltPlan->dlgSave.fileName = oldPlans + "/TRIP.PLN";
+    const std::string plans = programFile("MyPlans");
+    std::filesystem::create_directories(plans);
+    const std::string folder = plans + "/";
+    runPrefs(*w, [&](TfrmPref& p) {
+        p.edtPlanPath->setText(QString::fromStdString(plans));
+        p.btnApply->click();
+        EXPECT_EQ(w->FltPlan->dlgOpen.folder.toStdString(), folder);
+        EXPECT_EQ(w->FltPlan->dlgSave.folder.toStdString(), folder);
+        p.btnCancel->click();
+    });
+    w->FltPlan->btnOpen->trigger();
+    w->FltPlan->btnSave->trigger();
+    ASSERT_EQ(rec.fileDialogs.size(), 2u);
+    for (const auto& dialog : rec.fileDialogs) {
+        EXPECT_EQ(dialog.options.folder.toStdString(), folder);
+        // The last plan's name is still proposed, in the new folder.
+        EXPECT_EQ(dialog.options.fileName.toStdString(), "TRIP.PLN");
+    }
+    EXPECT_EQ(rec.fileDialogs[0].kind, DialogKind::OpenFile);
+    EXPECT_EQ(rec.fileDialogs[1].kind, DialogKind::SaveFile);
     EXPECT_TRUE(rec.boxes.empty()) << rec.boxTexts().join(" | ").toStdString();
 }
 
