@@ -42,7 +42,7 @@ QString FieldText(const char (&field)[N]) {
 
 // FormatText as a QString.
 template <typename... A>
-QString Fmt(std::string_view format, const A&... args) {
+QString Fmt(std::string_view format, A... args) {
     return QString::fromStdString(FormatText(format, args...));
 }
 

@@ -26,12 +26,12 @@ BoxResult ShowSysError(const QString& text, int code);
 
 // FORMAT (printf style, see FormatText) filled with ARGS, as a QString.
 template <typename... A>
-QString FormatQ(std::string_view format, const A&... args) {
+QString FormatQ(std::string_view format, A... args) {
     return QString::fromStdString(FormatText(format, args...));
 }
 
 template <typename... A>
-BoxResult ShowErrorFmt(std::string_view format, const A&... args) {
+BoxResult ShowErrorFmt(std::string_view format, A... args) {
     return ShowError(FormatQ(format, args...));
 }
 

@@ -56,8 +56,10 @@ private:
 // visible instead of undefined.
 std::string FormatTextArgs(std::string_view format, std::span<const FmtArg> args);
 
+// The arguments are taken by value: fields of the packed records are passed
+// straight in, and a reference to one of them would be misaligned.
 template <typename... A>
-std::string FormatText(std::string_view format, const A&... args) {
+std::string FormatText(std::string_view format, A... args) {
     const std::array<FmtArg, sizeof...(A)> list{FmtArg(args)...};
     return FormatTextArgs(format, list);
 }

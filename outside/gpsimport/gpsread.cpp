@@ -116,11 +116,16 @@ bool parse(const std::string& text, std::vector<PlanItem>* items, std::string* e
         if (f.size() >= 6 && f.back().empty()) f.pop_back();
         PlanItem p;
         std::memset(&p, 0, sizeof p);
-        if (f.size() != 5 || f[1].size() != 1 || !parseCoordinate(f[2], &p.Lat) ||
-            !parseCoordinate(f[3], &p.Lon) || !toDouble(f[4], &p.Alt)) {
+        // The record is packed: the numbers are read into locals first.
+        double lat = 0, lon = 0, alt = 0;
+        if (f.size() != 5 || f[1].size() != 1 || !parseCoordinate(f[2], &lat) ||
+            !parseCoordinate(f[3], &lon) || !toDouble(f[4], &alt)) {
             if (error) *error = "bad waypoint." + std::to_string(n);
             return false;
         }
+        p.Lat = lat;
+        p.Lon = lon;
+        p.Alt = alt;
         p.Type = typeOf(f[1][0]);
         copyField(p.Id, sizeof p.Id, f[0]);
         copyField(p.Name, sizeof p.Name, f[0]);

@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <cstring>
+#include "packedcopy.h"
 
 namespace {
 
@@ -295,17 +296,17 @@ TEST_F(MapMouse, AddedItemsTakeTheNavaidsFieldsAndThePlanSettings) {
     PlanGetItem(&a, 1);
     EXPECT_STREQ(v.Id, "VAA");
     EXPECT_STREQ(v.Name, "SEATTLE ALPHA VORTAC WITH A NA");  // 30 characters
-    EXPECT_EQ(v.Type, NAV_VOR);
-    EXPECT_EQ(v.Lat, 47.5);
-    EXPECT_EQ(v.Lon, -122.25);
-    EXPECT_EQ(v.Freq, 113.9);
-    EXPECT_EQ(v.Alt, 12000);  // manual altitude: not for airports
-    EXPECT_EQ(v.Speed, 180);
-    EXPECT_EQ(v.MagDev, 19.5);
+    EXPECT_EQ(copyOf(v.Type), NAV_VOR);
+    EXPECT_EQ(copyOf(v.Lat), 47.5);
+    EXPECT_EQ(copyOf(v.Lon), -122.25);
+    EXPECT_EQ(copyOf(v.Freq), 113.9);
+    EXPECT_EQ(copyOf(v.Alt), 12000);  // manual altitude: not for airports
+    EXPECT_EQ(copyOf(v.Speed), 180);
+    EXPECT_EQ(copyOf(v.MagDev), 19.5);
     EXPECT_STREQ(a.Id, "KAPT");
-    EXPECT_EQ(a.Freq, 0);
-    EXPECT_EQ(a.Alt, 433);
-    EXPECT_EQ(a.Speed, 180);
+    EXPECT_EQ(copyOf(a.Freq), 0);
+    EXPECT_EQ(copyOf(a.Alt), 433);
+    EXPECT_EQ(copyOf(a.Speed), 180);
     // The plan window shows both and the map draws the route.
     EXPECT_TRUE(w->Scene.toggles.PlanShown);
     EXPECT_EQ(w->FltPlan->grdFlightPlan->rowCount(), 2);
@@ -314,8 +315,8 @@ TEST_F(MapMouse, AddedItemsTakeTheNavaidsFieldsAndThePlanSettings) {
     // computation then sets the altitudes of its own).
     const NewItemSettings plain;
     const PlanItem again = PlanItemOfNavaid(vor, plain);
-    EXPECT_EQ(again.Alt, 300);
-    EXPECT_EQ(again.Speed, 0);
+    EXPECT_EQ(copyOf(again.Alt), 300);
+    EXPECT_EQ(copyOf(again.Speed), 0);
     EXPECT_EQ(std::memcmp(again.Name, v.Name, sizeof v.Name), 0);
 }
 

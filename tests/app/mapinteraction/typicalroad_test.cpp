@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include "packedcopy.h"
 
 namespace {
 
@@ -177,7 +178,7 @@ TEST_F(TypicalRoad, MapToPlanWindowToGpsExportGivesKvnsFiles) {
         SCOPED_TRACE(i);
         EXPECT_STREQ(gui[i].Id, cli[i].Id);
         EXPECT_STREQ(gui[i].Name, cli[i].Name);
-        EXPECT_EQ(gui[i].Type, cli[i].Type);
+        EXPECT_EQ(copyOf(gui[i].Type), copyOf(cli[i].Type));
         EXPECT_EQ(std::memcmp(&gui[i], &cli[i], sizeof(PlanItem)), 0);
     }
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include "packedcopy.h"
 
 namespace {
 
@@ -99,9 +100,9 @@ TEST_F(ColorTableTest, IlsFieldHoldsTheVorColourAndVorTheIls) {
     ASSERT_TRUE(other.open(dir.file("other.dbf")));
     ColorSet loaded = DefaultColorSet;
     other.load(other.find("OTHER"), loaded);
-    EXPECT_EQ(loaded.VorColor, 1);
-    EXPECT_EQ(loaded.IlsColor, 2);
-    EXPECT_EQ(loaded.MapColor, 0);
+    EXPECT_EQ(copyOf(loaded.VorColor), 1);
+    EXPECT_EQ(copyOf(loaded.IlsColor), 2);
+    EXPECT_EQ(copyOf(loaded.MapColor), 0);
 }
 
 TEST_F(ColorTableTest, NamesAreStoredInUpperCaseAndFoundWhateverTheCase) {
@@ -132,7 +133,7 @@ TEST_F(ColorTableTest, ReplacingMarksTheOldRecordAndPackRemovesIt) {
     EXPECT_TRUE(t.table().deleted(0));
     ColorSet loaded = DefaultColorSet;
     t.load(t.find("A"), loaded);
-    EXPECT_EQ(loaded.GridColor, 2);
+    EXPECT_EQ(copyOf(loaded.GridColor), 2);
 
     const size_t before = krvtest::readFile(path).size();
     ASSERT_TRUE(t.pack());
@@ -153,8 +154,8 @@ TEST_F(ColorTableTest, ColoursOfEveryValueComeBackAndEmptyFieldsKeepTheLabel) {
     ASSERT_TRUE(t.store("odd", odd));
     ColorSet back = DefaultColorSet;
     t.load(t.find("ODD"), back);
-    EXPECT_EQ(back.MapColor, TColor(0x80000005));
-    EXPECT_EQ(back.GridColor, -1);
+    EXPECT_EQ(copyOf(back.MapColor), TColor(0x80000005));
+    EXPECT_EQ(copyOf(back.GridColor), -1);
 
     // Blank, overflowed or foreign numbers leave their colours alone.
     Table file(kTableFields);
@@ -169,10 +170,10 @@ TEST_F(ColorTableTest, ColoursOfEveryValueComeBackAndEmptyFieldsKeepTheLabel) {
     ASSERT_TRUE(gaps.open(dir.file("gaps.dbf")));
     ColorSet loaded = DefaultColorSet;
     gaps.load(gaps.find("GAPS"), loaded);
-    EXPECT_EQ(loaded.MapColor, DefaultColorSet.MapColor);
-    EXPECT_EQ(loaded.GridColor, DefaultColorSet.GridColor);
-    EXPECT_EQ(loaded.AptZoneColor, DefaultColorSet.AptZoneColor);
-    EXPECT_EQ(loaded.AtisColor, 5);
+    EXPECT_EQ(copyOf(loaded.MapColor), copyOf(DefaultColorSet.MapColor));
+    EXPECT_EQ(copyOf(loaded.GridColor), copyOf(DefaultColorSet.GridColor));
+    EXPECT_EQ(copyOf(loaded.AptZoneColor), copyOf(DefaultColorSet.AptZoneColor));
+    EXPECT_EQ(copyOf(loaded.AtisColor), 5);
 }
 
 TEST_F(ColorTableTest, FilesThatAreNoColourTableAreLeftAlone) {

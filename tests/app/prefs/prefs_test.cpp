@@ -28,6 +28,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include "packedcopy.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ TEST_F(Prefs, OkWritesEveryValueInItsOrderAndCancelNothing) {
     ASSERT_TRUE(store().deleteKey(kKey));
     ScopedColorChooser chooser([](TColor current, const QString& title) -> std::optional<TColor> {
         EXPECT_EQ(title, "Grid");
-        EXPECT_EQ(current, DefaultColorSet.GridColor);
+        EXPECT_EQ(current, copyOf(DefaultColorSet.GridColor));
         return 0x123456;
     });
     auto edit = [](TfrmPref& p) {
@@ -329,10 +330,10 @@ TEST_F(Prefs, ResetThenOkWritesTheDefaultsAndTheMapTakesThemAtOnce) {
         p.findChild<TColorLabel*>("MapBackGroundColor")->SetColor(0x00FF00);
         p.btnApply->click();
         EXPECT_TRUE(p.isVisible());
-        EXPECT_EQ(w->Scene.colors.MapBackGroundColor, 0x00FF00);
+        EXPECT_EQ(copyOf(w->Scene.colors.MapBackGroundColor), 0x00FF00);
         p.btnCancel->click();
     });
-    EXPECT_EQ(w->Scene.colors.MapBackGroundColor, 0x00FF00);
+    EXPECT_EQ(copyOf(w->Scene.colors.MapBackGroundColor), 0x00FF00);
     EXPECT_TRUE(rec.boxes.empty()) << rec.boxTexts().join(" | ").toStdString();
 }
 

@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "packedcopy.h"
 
 namespace {
 
@@ -75,8 +76,8 @@ TEST(DuplicateIndex, NavaidListsAnswerAsTheWalk) {
     EXPECT_GT(duplicates, 1000);
     ASSERT_EQ(s.VorList().size(), plain.size());
     for (size_t i = 0; i < plain.size(); ++i) {
-        EXPECT_EQ(s.VorList().keys()[i].Lat, plain[i].Lat);
-        EXPECT_EQ(s.VorList().keys()[i].Lon, plain[i].Lon);
+        EXPECT_EQ(s.VorList().keys()[i].Lat, copyOf(plain[i].Lat));
+        EXPECT_EQ(s.VorList().keys()[i].Lon, copyOf(plain[i].Lon));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include "packedcopy.h"
 
 using namespace krvtest;
 using scantest::Record;
@@ -528,7 +529,7 @@ TEST_F(ScanFileTest, ScannedRecordsLoadIntoTheEngine) {
     BglItem v, n;
     GetBglItem(&v, 0);
     GetBglItem(&n, 1);
-    EXPECT_EQ(v.Type, NAV_VOR);
+    EXPECT_EQ(copyOf(v.Type), NAV_VOR);
     EXPECT_NEAR(v.Freq, 117.80, 1e-9);
     EXPECT_NEAR(v.Lat, 47.5, 2e-5);
     EXPECT_NEAR(v.Lon, -122.25, 3e-5);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <sys/stat.h>
+#include "packedcopy.h"
 
 using krvtest::RawRecord;
 
@@ -85,19 +86,19 @@ TEST_F(Cache, ReadsRecordFieldsAndSkipsInvalidOnes) {
 
     BglItem r{};
     GetBglItem(&r, 0);
-    EXPECT_EQ(r.Type, 3);
+    EXPECT_EQ(copyOf(r.Type), 3);
     EXPECT_NEAR(r.Lat, 47.435, 2e-5);
     EXPECT_NEAR(r.Lon, -122.3097, 3e-5);
-    EXPECT_EQ(r.Alt, 400);
+    EXPECT_EQ(copyOf(r.Alt), 400);
     EXPECT_NEAR(r.Freq, 116.80, 1e-9);
     EXPECT_STREQ(r.Id, "SEA");
     EXPECT_STREQ(r.Name, "SEATTLE");
     EXPECT_NEAR(r.MagDev, 19.0, 0.006);
     EXPECT_NEAR(r.Course, 90.0, 0.006);
-    EXPECT_EQ(r.Range, 130);
-    EXPECT_EQ(r.ScanTag, -1);
-    EXPECT_EQ(r.Flags, 0x55);
-    EXPECT_EQ(r.Gs, 0x2345);
+    EXPECT_EQ(copyOf(r.Range), 130);
+    EXPECT_EQ(copyOf(r.ScanTag), -1);
+    EXPECT_EQ(copyOf(r.Flags), 0x55);
+    EXPECT_EQ(copyOf(r.Gs), 0x2345);
     GetBglItem(&r, 1);
     EXPECT_NEAR(r.Freq, 1234.5, 1e-9);
 }
@@ -171,8 +172,8 @@ TEST_F(Cache, SaveAndReadBackRoundTrip) {
     EXPECT_STREQ(r.Name, "SEATTLE");
     EXPECT_NEAR(r.Freq, 116.8, 1e-9);
     EXPECT_NEAR(r.Lat, 47.435, 2e-5);
-    EXPECT_EQ(r.Flags, 7);
-    EXPECT_EQ(r.Gs, 3);
+    EXPECT_EQ(copyOf(r.Flags), 7);
+    EXPECT_EQ(copyOf(r.Gs), 3);
     GetBglItem(&r, 1);
     EXPECT_NEAR(r.Course, 326.5, 2e-5);
     EXPECT_NEAR(r.Range, -150.25, 3e-5);

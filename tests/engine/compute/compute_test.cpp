@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "packedcopy.h"
 
 namespace {
 
@@ -68,13 +69,6 @@ double fillVariation(uint16_t raw) {
         for (int lat = -90; lat <= 90; ++lat) AddMvItem(&raw, lat, lon);
     const double d = raw * 360.0 / 65536.0;
     return -(d > 180 ? d - 360 : d);
-}
-
-// The records are packed: their fields are compared through copies, never
-// bound to the references the comparison macros take.
-template <class T>
-T copyOf(T value) {
-    return value;
 }
 
 double into360(double a) { return a < 0 ? a + 360 : (a >= 360 ? a - 360 : a); }

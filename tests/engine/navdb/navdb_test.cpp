@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include "packedcopy.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ TEST_F(NavDb, GrowthRuleStepsAndCopiesWhole) {
         EXPECT_EQ(navdb::capacity(), c.grown) << "from " << c.initial;
         BglItem last{};
         GetBglItem(&last, c.initial);
-        EXPECT_EQ(last.Alt, c.initial);
+        EXPECT_EQ(copyOf(last.Alt), c.initial);
         EXPECT_STREQ(last.Name, "VOR");
     }
 }
@@ -87,7 +88,7 @@ TEST_F(NavDb, SubArraysIndexByTypeAndAppend) {
     GetBglItem(&back, 6);
     EXPECT_STREQ(back.Name, "CHANGED");
     GetSubArray(4, 1, &back);
-    EXPECT_EQ(back.Lat, 20);
+    EXPECT_EQ(copyOf(back.Lat), 20);
 
     EXPECT_EQ(AddSubArray(9, 5), 1);
     EXPECT_EQ(GetSubDatabasePtr(9)[0], 5);

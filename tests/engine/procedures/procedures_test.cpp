@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include "packedcopy.h"
 
 namespace {
 
@@ -77,10 +78,10 @@ TEST_F(Procedures, SaveAndInsertSidAndStar) {
     PlanGetItem(&ndb, 2);
     EXPECT_NEAR(vor.Freq, 113.90, 1e-9);
     EXPECT_NEAR(ndb.Freq, 344.5, 1e-9);
-    EXPECT_EQ(vor.Speed, 180);
-    EXPECT_EQ(vor.MagDev, 345);
-    EXPECT_EQ(vor.Alt, 5000);
-    EXPECT_EQ(vor.Range, 130);
+    EXPECT_EQ(copyOf(vor.Speed), 180);
+    EXPECT_EQ(copyOf(vor.MagDev), 345);
+    EXPECT_EQ(copyOf(vor.Alt), 5000);
+    EXPECT_EQ(copyOf(vor.Range), 130);
     EXPECT_STREQ(vor.Id, "VOR");
     EXPECT_NEAR(vor.Lat, 47.1, 2e-5);
     EXPECT_EQ(HasSid(), 1);
@@ -159,8 +160,8 @@ TEST_F(Procedures, OldLayoutIsConvertedInPlace) {
     EXPECT_NEAR(v.Lat, 47.25, 1e-4);
     EXPECT_NEAR(v.Lon, -122.5, 1e-4);
     EXPECT_NEAR(v.Freq, 113.90, 1e-9);
-    EXPECT_EQ(v.Speed, 200);
-    EXPECT_EQ(v.Alt, 3000);
+    EXPECT_EQ(copyOf(v.Speed), 200);
+    EXPECT_EQ(copyOf(v.Alt), 3000);
     auto now = krvtest::readFile(dir.file("old.SID"));
     ASSERT_EQ(now.size(), 128u + 2 * 80u);
     EXPECT_EQ(now[4], 2);

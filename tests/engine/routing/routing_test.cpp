@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "packedcopy.h"
 
 namespace {
 
@@ -138,17 +139,17 @@ TEST_F(Routing, GeneratedFixesAreNamedAndAddedToTheDatabase) {
     EXPECT_EQ(g_progress[0], "AAAZ");
     PlanItem fix;
     PlanGetItem(&fix, 1);
-    EXPECT_EQ(fix.Type, 9);
-    EXPECT_EQ(fix.Alt, -2);
-    EXPECT_EQ(fix.Range, 40.0);
+    EXPECT_EQ(copyOf(fix.Type), 9);
+    EXPECT_EQ(copyOf(fix.Alt), -2);
+    EXPECT_EQ(copyOf(fix.Range), 40.0);
     EXPECT_EQ(std::string(fix.Name).rfind("+45d", 0), 0u) << fix.Name;
     const int added = GetBglItemsCount() - before;
     EXPECT_EQ(added, int(got.size()) - 2);
     BglItem rec;
     GetBglItem(&rec, before);
     EXPECT_STREQ(rec.Id, "AAAZ");
-    EXPECT_EQ(rec.Alt, -1);
-    EXPECT_EQ(rec.ScanTag, 0);
+    EXPECT_EQ(copyOf(rec.Alt), -1);
+    EXPECT_EQ(copyOf(rec.ScanTag), 0);
     EXPECT_EQ(GetSubArrayCount(9), added);
     EXPECT_EQ(GetSubDatabasePtr(9)[0], before);
 }
@@ -199,8 +200,8 @@ TEST_F(Routing, MarkersAreLeftOutOfTheIndexesAndTheApproachNavaidLeadsIn) {
     EXPECT_EQ(ids(), (std::vector<std::string>{"A", "MIDX", "INB", "DEST"}));
     PlanItem inb;
     PlanGetItem(&inb, 2);
-    EXPECT_EQ(inb.Alt, 9000);    // manual altitude mode
-    EXPECT_EQ(inb.Speed, 250);   // manual speed
+    EXPECT_EQ(copyOf(inb.Alt), 9000);    // manual altitude mode
+    EXPECT_EQ(copyOf(inb.Speed), 250);   // manual speed
 }
 
 // The index must give exactly what a scan of the whole array in array order

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <dlfcn.h>
+#include "packedcopy.h"
 
 namespace {
 
@@ -75,10 +76,10 @@ TEST_F(GpsModule, RecordAndExportText) {
     EXPECT_STREQ(info.Folder, "");
     EXPECT_STREQ(info.DefaultFileName, "");
     EXPECT_STREQ(info.DefaultExt, "PLN");
-    EXPECT_EQ(info.MaxLegs, -1);
+    EXPECT_EQ(copyOf(info.MaxLegs), -1);
     EXPECT_STREQ(info.Filter, "MS-GPS (*.PLN)|*.PLN|All files (*.*)|*.*");
-    EXPECT_EQ(info.TextSize, 512);
-    EXPECT_EQ(info.Flags, 3u);
+    EXPECT_EQ(copyOf(info.TextSize), 512);
+    EXPECT_EQ(copyOf(info.Flags), 3u);
 
     g_plan = {item(4, "KSEA ", 47.449, -122.309, 429, "SEATTLE-TACOMA INTL  "),
               item(3, "SEA12", 45.0, 0.0, 8500, "VOR"),

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <dlfcn.h>
+#include "packedcopy.h"
 
 namespace {
 
@@ -86,12 +87,12 @@ TEST(GpsImport, ExportThenImportGivesTheSamePlan) {
     for (int i = 0; i < 5; ++i) {
         PlanItem it;
         PlanGetItem(&it, i);
-        EXPECT_EQ(it.Type, types[i]);
+        EXPECT_EQ(copyOf(it.Type), types[i]);
         EXPECT_STREQ(it.Id, plan[i].id);
         // Minutes with three decimals: 1/60000 of a degree.
         EXPECT_NEAR(it.Lat, plan[i].lat, 1.0 / 60000);
         EXPECT_NEAR(it.Lon, plan[i].lon, 1.0 / 60000);
-        EXPECT_EQ(it.Alt, plan[i].alt);
+        EXPECT_EQ(copyOf(it.Alt), plan[i].alt);
     }
     PlanItem first, last;
     PlanGetItem(&first, 0);
