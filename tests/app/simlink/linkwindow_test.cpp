@@ -263,6 +263,9 @@ TEST_F(LinkWindow, LinkOptionsLoadAndWriteTheirThreeValues) {
             autopilot = dlg.chkEnableAutoPilot->isChecked();
             EXPECT_EQ(dlg.edtMapUpdates->minimum(), 1);
             EXPECT_EQ(dlg.edtMapUpdates->maximum(), 10);
+            if (const char* shots = std::getenv("KRV_SCREENSHOTS")) {
+                EXPECT_TRUE(d.grab().save(QString(shots) + "/simlink_options.png"));
+            }
             dlg.btnHelp->click();  // no help file here
             dlg.edtMapUpdates->setValue(3);
             dlg.edtFlyToUpdates->setValue(7);
