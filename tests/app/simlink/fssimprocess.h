@@ -13,7 +13,10 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
+
+#include <sys/prctl.h>
 
 namespace simtest {
 
@@ -37,6 +40,8 @@ public:
         process_.setProgram(KRV_FSSIM);
         process_.setArguments(args);
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // Should the test itself die, fssim goes with it.
+        process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         process_.start();
     }
     ~Fssim() { stop(); }
