@@ -106,6 +106,7 @@ TfrmKvnMain::TfrmKvnMain(QWidget* parent) : QMainWindow(parent) {
     createToolBars();
     createStatusBar();
     connectCommands();
+    createLink();
     FormCreate();
     restoreFormStorage();
     messages_ = new MessageWindow(kMainWindowClass, [this](const WindowMessage& m) { return WndProc(m); }, this);
@@ -234,13 +235,13 @@ void TfrmKvnMain::createMenus() {
     mnuUtilImportJRoutes = item(mnuUtilities, "mnuUtilImportJRoutes", "Import J-Rout&es");
     mnuUtilImportVawys = item(mnuUtilities, "mnuUtilImportVawys", "Import Victor Air&ways");
     mnuUtilities->addSeparator();
-    mnuIpc = menu(mnuUtilities, "mnuIpc", "F&S6 IPC");
-    mnuIpcLinkOptions = item(mnuIpc, "mnuIpcLinkOptions", "&Link Options");
-    mnuIpcLink = item(mnuIpc, "mnuIpcLink", "Lin&k");
-    mnuIpcMoveTo = item(mnuIpc, "mnuIpcMoveTo", "&Move To");
-    mnuIpcFlyTo = item(mnuIpc, "mnuIpcFlyTo", "&Fly To");
-    mnuIpcImportTrack = item(mnuIpc, "mnuIpcImportTrack", "I&mport Flight Track");
-    mnuIpcClearTrack = item(mnuIpc, "mnuIpcClearTrack", "C&lear Flight Track");
+    mnuFs6Ipc = menu(mnuUtilities, "mnuFs6Ipc", "F&S6 IPC");
+    mnuLinkOptions = item(mnuFs6Ipc, "mnuLinkOptions", "&Link Options");
+    mnuLink = item(mnuFs6Ipc, "mnuLink", "Lin&k");
+    mnuMoveTo = item(mnuFs6Ipc, "mnuMoveTo", "&Move To");
+    mnuFlyTo = item(mnuFs6Ipc, "mnuFlyTo", "&Fly To");
+    mnuImportFlightTrack = item(mnuFs6Ipc, "mnuImportFlightTrack", "I&mport Flight Track");
+    mnuClearFlightTrack = item(mnuFs6Ipc, "mnuClearFlightTrack", "C&lear Flight Track");
 
     // The tool bar items are the tool bars' own show/hide actions
     // (createToolBars); "Status Bar" is the window's.
@@ -516,6 +517,9 @@ void TfrmKvnMain::FormDestroy() {
     destroyed_ = true;
     saveToolBars();
     saveFormStorage();
+    FlyTimer->stop();
+    LinkTimer->stop();
+    IpcObject.reset();
     FreeMvTable();
     FreeSubArray();
     FreeBglArray();

@@ -8,6 +8,7 @@
 // whose commands are not there yet are present and disabled; the part that
 // brings a command enables its item and connects it.
 #pragma once
+#include "linkview.h"
 #include "mappaint.h"
 
 #include "plan/tfrmplanoptions.h"
@@ -15,6 +16,7 @@
 #include "shell/dialogs.h"
 #include "shell/recentfiles.h"
 #include "shell/windowmessages.h"
+#include "simlink/fsipc.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -25,7 +27,9 @@
 #include <vector>
 
 class DrawMap;
+class QPainter;
 class QPrinter;
+class QTimer;
 class TFormTips;
 class TfmrFltPlan;
 class QAction;
@@ -79,7 +83,7 @@ public:
     // ---- menus (captions and shortcuts as the user sees them) ----
     QMenu *mnuFile, *mnuView, *mnuOptions, *mnuPlugins, *mnuDatabase, *mnuFlightPlan, *mnuUtilities,
         *mnuToolBars, *mnuHelp;
-    QMenu *mnuFileReopen, *mnuViewDisplay, *mnuViewNavaids, *mnuPlgList, *mnuIpc;
+    QMenu *mnuFileReopen, *mnuViewDisplay, *mnuViewNavaids, *mnuPlgList, *mnuFs6Ipc;
     // File
     QAction *mnuFileNew, *mnuFileOpen, *mnuFileSaveDb, *mnuFilePrint, *mnuPrintPreview, *mnuFilePrinterSetup,
         *mnuFileAreaMan, *mnuFileImportRoutes, *mnuFileExportMap, *mnuFileExit;
@@ -99,7 +103,7 @@ public:
     // Utilities
     QAction *mnuUtilCalculator, *MnuUtilInsertFix, *mnuUtilSaveFix, *mnuUtilImportFix, *mnuUtilSaveJRoutes,
         *mnuUtilSaveVawys, *mnuUtilImportJRoutes, *mnuUtilImportVawys;
-    QAction *mnuIpcLinkOptions, *mnuIpcLink, *mnuIpcMoveTo, *mnuIpcFlyTo, *mnuIpcImportTrack, *mnuIpcClearTrack;
+    QAction *mnuLinkOptions, *mnuLink, *mnuMoveTo, *mnuFlyTo, *mnuImportFlightTrack, *mnuClearFlightTrack;
     // ToolBars, Help
     QAction *mnutlbMapFont, *mnuTlbNavaids, *mnutlbFlightPlan, *mnutlbMapzoom, *mnutlbTools, *mnuViewStatusBar;
     QAction *mnuHelpTip, *MnuHelpContents, *About1;
@@ -163,8 +167,9 @@ public:
     int32_t SavedLeft = 0, SavedTop = 0;  // window position before full screen
     QString SearchText;
 
-    // The map's pop-up menu (right button).
-    QMenu *PopMap, *popAddToPlan, *popIpc;
+    // The map's pop-up menu (right button). Its "F&S6 IPC" sub-menu holds
+    // the main menu's own link items.
+    QMenu *PopMap, *popAddToPlan, *popFs6Ipc;
     QAction *PopAddFp, *popFpInsertbefore, *popZoomIn, *popZoomOut, *popZoomAll, *popCenteronclosestnavaid,
         *popInsertFix, *popMagVar;
 
@@ -206,6 +211,34 @@ public:
     // system has no printer).
     QPrinter& MapPrinter();
 
+    // ---- the simulator link (linkcommands.cpp) ----
+    // The simulator's aircraft followed on the map, Fly To and Move To, and
+    // the imported flight track (Scene.FlightTrack, Scene.toggles.TrackShown;
+    // the Fly To target is Scene.toggles.FlyToActive, FlyToLat, FlyToLon).
+    std::unique_ptr<TKrvIpcObject> IpcObject;  // created with the window
+    QTimer *LinkTimer, *FlyTimer;
+    bool LinkOn = false;         // Link is checked and LinkTimer runs
+    bool LinkConnected = false;  // the last link tick read the aircraft
+    FsAircraft Aircraft;         // as the last link tick read it
+    LinkSymbol DrawnAircraft;    // the symbol on the map
+    bool AircraftDrawn = false;  // DrawnAircraft holds an aircraft that was read
+    int32_t FlyToInterval = 10;  // seconds
+    bool AutopilotOn = false;    // "IpcAutoPilot" as read at Fly To
+    int32_t LastAutopilotHeading = 0;
+
+    void mnuLinkClick();
+    void Linktrd();       // tick of LinkTimer
+    void DrawLink();      // the aircraft just read: follow it and show it
+    // Draws the symbol of VALUES on CANVAS (pen mode not-xor) and writes the
+    // link's status text.
+    void DrawLinkHelper(QPainter& canvas, const LinkSymbol& values);
+    void mnuFlyToClick();
+    void FlyThread();     // tick of FlyTimer
+    void mnuMoveToClick();
+    void mnuLinkOptionsClick();
+    void mnuImportFlightTrackClick();
+    void mnuClearFlightTrackClick();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -239,6 +272,11 @@ private:
     void addNavaidToPlan(bool insertBefore);
     void showTips(bool humour);
     void setFullScreen(bool on);
+    void createLink();
+    void stopLink();
+    void stopFlyTo();
+    void viewCentre(double& lat, double& lon);
+    bool linkTickRunning_ = false;
 
     MessageWindow* messages_ = nullptr;
     bool activated_ = false;   // FormActivate ran once

@@ -87,10 +87,11 @@ void TfrmKvnMain::createPopMap() {
     popInsertFix = item(PopMap, "popInsertFix", "&Insert Fix");
     popMagVar = item(PopMap, "popMagVar", "&MagVar");
     PopMap->addSeparator();
-    // The link commands are the main menu's own items.
-    popIpc = PopMap->addMenu("F&S6 IPC");
-    popIpc->setObjectName("popIpc");
-    popIpc->addActions(mnuIpc->actions());
+    // The link commands are the main menu's own items (their check marks
+    // and handlers are shared).
+    popFs6Ipc = PopMap->addMenu("F&S6 IPC");
+    popFs6Ipc->setObjectName("popFs6Ipc");
+    popFs6Ipc->addActions({mnuLinkOptions, mnuLink, mnuMoveTo, mnuFlyTo});
 }
 
 void TfrmKvnMain::connectMapCommands() {

@@ -54,11 +54,11 @@ BoxResult dismissedAnswer(QMessageBox::StandardButtons buttons) {
     return QMessageBox::NoButton;
 }
 
-BoxResult showBox(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons) {
+BoxResult showBox(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons,
+                  const QString& caption = QString::fromUtf8(ApplicationTitle())) {
     // The program is ending: nobody is left to answer.
     if (TerminationRequested()) return dismissedAnswer(buttons);
-    MessageBoxRequest req{icon, QString::fromUtf8(ApplicationTitle()), NormalizeLineBreaks(text), buttons,
-                          activeOwner(), nullptr};
+    MessageBoxRequest req{icon, caption, NormalizeLineBreaks(text), buttons, activeOwner(), nullptr};
     const DialogHooks h = hooks();  // a copy: a hook may install others while it runs
     requireAnswerable("message box", bool(h.messageBox), req.text);
     if (h.messageBox && !h.realDialogs) return checkedAnswer(req, h.messageBox(req));
@@ -151,6 +151,9 @@ bool chooseFile(DialogKind kind, FileDialogOptions& dlg) {
 
 BoxResult ShowInfo(const QString& text) { return showBox(QMessageBox::Information, text, QMessageBox::Ok); }
 BoxResult ShowError(const QString& text) { return showBox(QMessageBox::Critical, text, QMessageBox::Ok); }
+BoxResult ShowErrorCaption(const QString& caption, const QString& text) {
+    return showBox(QMessageBox::Critical, text, QMessageBox::Ok, caption);
+}
 BoxResult ShowWarning(const QString& text) { return showBox(QMessageBox::Warning, text, QMessageBox::Ok); }
 
 BoxResult Ask(const QString& text, bool withCancel) {

@@ -17,6 +17,8 @@ using BoxResult = QMessageBox::StandardButton;
 
 BoxResult ShowInfo(const QString& text);
 BoxResult ShowError(const QString& text);
+// An error box with a caption of its own instead of the application title.
+BoxResult ShowErrorCaption(const QString& caption, const QString& text);
 BoxResult ShowWarning(const QString& text);
 // Yes/No, or Yes/No/Cancel with WITHCANCEL; returns Yes, No or Cancel.
 BoxResult Ask(const QString& text, bool withCancel = false);

@@ -3,6 +3,7 @@
 #include "settings.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -10,6 +11,7 @@
 #include <QPointer>
 #include <QThread>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -177,19 +179,28 @@ std::unique_ptr<QLocalSocket> connectTo(const QString& className, int timeoutMs)
 std::optional<int64_t> SendWindowMessageRemote(const QString& className, const WindowMessage& message,
                                                int timeoutMs) {
     if (message.data.size() > qsizetype(kMaxMessageData)) return std::nullopt;
-    auto socket = connectTo(className, timeoutMs);
+    // One deadline for the whole exchange: a peer that answers byte by byte
+    // cannot hold the sender longer than the time-out.
+    const QDeadlineTimer deadline(std::max(timeoutMs, 0));
+    auto left = [&deadline] { return int(std::max<qint64>(deadline.remainingTime(), 0)); };
+    auto socket = connectTo(className, left());
     if (!socket) return std::nullopt;
     socket->write(EncodeMessage(message));
-    if (!socket->waitForBytesWritten(timeoutMs)) return std::nullopt;
+    while (socket->bytesToWrite() > 0)
+        if (deadline.hasExpired() || !socket->waitForBytesWritten(left())) return std::nullopt;
     QByteArray answer;
     for (;;) {
         int64_t result = 0;
         const int64_t used = DecodeAnswer(answer.constData(), size_t(answer.size()), result);
         if (used > 0) return result;
         if (used < 0) return std::nullopt;
-        if (!socket->waitForReadyRead(timeoutMs)) return std::nullopt;
+        if (deadline.hasExpired() || !socket->waitForReadyRead(left())) return std::nullopt;
         answer.append(socket->readAll());
     }
+}
+
+uint32_t RegisterWindowMessage(const QString& name) {
+    return 0xC000u | uint32_t(fnv1a(name.toUtf8().toLower()) % 0x4000u);
 }
 
 std::optional<int64_t> SendWindowMessage(const QString& className, const WindowMessage& message, int timeoutMs) {

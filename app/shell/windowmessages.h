@@ -76,9 +76,15 @@ std::optional<int64_t> SendWindowMessage(const QString& className, const WindowM
                                          int timeoutMs = 5000);
 
 // The same, always through the socket (never a direct call in this
-// process). Usable from any thread.
+// process). Usable from any thread. TIMEOUTMS bounds the whole exchange
+// (connecting, sending and waiting for the answer), not each step.
 std::optional<int64_t> SendWindowMessageRemote(const QString& className, const WindowMessage& message,
                                                int timeoutMs = 5000);
+
+// A message id for NAME that every process derives alike
+// (RegisterWindowMessage): 0xC000..0xFFFF, names compared without regard to
+// ASCII case.
+uint32_t RegisterWindowMessage(const QString& name);
 
 // The socket path of CLASSNAME.
 QString MessageSocketPath(const QString& className);

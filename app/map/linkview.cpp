@@ -1,0 +1,195 @@
+#include "linkview.h"
+
+#include "mapmath.h"
+#include "mapview.h"
+
+#include "shell/coordtext.h"
+#include "shell/textformat.h"
+#include "simlink/fsvalues.h"
+
+#include <QPainter>
+#include <QPen>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Offsets from the symbol's point are held within +-2^24 pixels, so that the
+// point (within +-2^30) plus an offset stays an int.
+constexpr double kLimit = 16777216.0;
+
+int32_t roundToInt(double v) { return TruncToInt(std::nearbyint(v), kLimit); }
+
+template <typename T>
+T field(const unsigned char* record, size_t at) {
+    T v;
+    std::memcpy(&v, record + at, sizeof v);
+    return v;
+}
+
+// Reads up to SIZE bytes; fewer only at the end of the file. -1 on failure.
+ssize_t readFully(int fd, unsigned char* buffer, size_t size) {
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, buffer + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        got += size_t(n);
+    }
+    return ssize_t(got);
+}
+
+}  // namespace
+
+double LinkMagneticHeading(double heading, double kept) {
+    double m = std::nearbyint(heading + kept);
+    if (!std::isfinite(m)) return m;
+    m = std::fmod(m, 360.0);
+    if (m < 0) m += 360;
+    return m == 0 ? 0.0 : m;  // never "-0"
+}
+
+std::string LinkStatusText(MapView& view, const LinkSymbol& a, double kept, bool flyToActive, double targetLat,
+                           double targetLon) {
+    const double magnetic = LinkMagneticHeading(a.Heading, kept);
+    if (!flyToActive)
+        return FormatText("(%s, %s), %6.0f deg (%.0f mag), %6.0f ft, %4.0f kts", FormatLatLon(1, a.Lat),
+                          FormatLatLon(2, a.Lon), a.Heading, magnetic, a.Alt, a.Speed);
+    const double nm = view.gcDist(a.Lat, a.Lon, targetLat, targetLon) / 1852.0;
+    const double hoursToGo = nm / (a.Speed == 0 ? 1.0 : a.Speed);
+    double hours = std::trunc(hoursToGo);
+    // Minutes as shown (one decimal); 59.96 minutes make the next hour, not
+    // "60.0" minutes.
+    double minutes = std::nearbyint((hoursToGo - hours) * 600.0) / 10.0;
+    if (minutes >= 60) {
+        hours += 1;
+        minutes -= 60;
+    }
+    return FormatText("FlyTo: %0.1f nm,  ETA: %0.0f:%04.1f, %0.0f deg (%0.0f mag), %0.0f ft, %0.0f kts", nm, hours,
+                      minutes, a.Heading, magnetic, a.Alt, a.Speed);
+}
+
+LinkSymbolLines AircraftSymbolLines(MapView& view, const LinkSymbol& a) {
+    LinkSymbolLines out;
+    int32_t px = 0, py = 0;
+    out.visible = view.LtoC(px, py, a.Lon, a.Lat);
+    const double h = a.Heading * kDegToRad;
+    double sx = 100 * std::sin(h), sy = -100 * std::cos(h);
+    double theta = h;
+    if (view.FlatView) {
+        // East-west is stretched on the flat map away from the equator.
+        sx = std::clamp(std::nearbyint(double(roundToInt(sx)) / std::cos(view.FlatMidLat() * kDegToRad)), -kLimit,
+                        kLimit);
+        if (!std::isfinite(sx)) sx = 0;
+        theta = std::atan2(sx, -sy);
+    }
+    const QPoint p(px, py);
+    auto at = [&p](double dx, double dy) { return p + QPoint(roundToInt(dx), roundToInt(dy)); };
+    out.heading = QLine(p, at(sx, sy));
+    const double s = std::sin(theta), c = std::cos(theta);
+    out.fuselage = QLine(at(7 * s, -7 * c), at(-12 * s, 12 * c));
+    out.wings = QLine(at(-15 * c, -15 * s), at(15 * c, 15 * s));
+    return out;
+}
+
+QImage NotXorSymbol(const QImage& under, const LinkSymbolLines& lines, QColor pen, QPoint& at) {
+    QRect box;
+    for (const QLine& l : {lines.heading, lines.fuselage, lines.wings}) box |= QRect(l.p1(), l.p2()).normalized();
+    box = box.adjusted(-3, -3, 3, 3) & under.rect();
+    at = box.topLeft();
+    if (box.isEmpty()) return {};
+    // Which pixels the lines cover: each is inverted once.
+    QImage mask(box.size(), QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    {
+        QPainter m(&mask);
+        m.translate(-box.topLeft());
+        m.setPen(QPen(Qt::black, 1));
+        m.drawLine(lines.heading);
+        m.setPen(QPen(Qt::black, 3, Qt::SolidLine, Qt::RoundCap));
+        m.drawLine(lines.fuselage);
+        m.drawLine(lines.wings);
+    }
+    QImage part = under.copy(box).convertToFormat(QImage::Format_RGB32);
+    const QRgb ink = pen.rgb() & 0xFFFFFFu;
+    for (int y = 0; y < part.height(); ++y) {
+        const QRgb* mk = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+        QRgb* px = reinterpret_cast<QRgb*>(part.scanLine(y));
+        for (int x = 0; x < part.width(); ++x)
+            if (qAlpha(mk[x])) px[x] = (~(ink ^ px[x]) & 0xFFFFFFu) | 0xFF000000u;
+    }
+    return part;
+}
+
+int32_t FlyToHeadingValue(MapView& view, double lat, double lon, uint16_t rawMagVar, double targetLat,
+                          double targetLon) {
+    view.gcDist(lat, lon, targetLat, targetLon);
+    const double course = view.LastBearing;
+    const double v = fsvalue::MagVarFromValue(rawMagVar);
+    double c = course - v;
+    if (c < 0) c += 360;
+    if (c > 360) c -= 360;
+    return fsvalue::AutopilotHeadingValue(c);
+}
+
+FlightTrackFile ReadFlightTrack(const std::string& path) {
+    FlightTrackFile out;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        out.status = FlightTrackFile::CantOpen;
+        out.error = errno;
+        return out;
+    }
+    unsigned char record[kTrackRecordSize];
+    for (int32_t number = 0;; ++number) {
+        const ssize_t got = readFully(fd, record, sizeof record);
+        if (got < 0) {
+            out.status = FlightTrackFile::CantRead;
+            out.error = errno;
+            out.entries.clear();
+            ::close(fd);
+            return out;
+        }
+        if (size_t(got) < sizeof record) {
+            out.leftover = size_t(got);
+            break;
+        }
+        const double latUnits = fsvalue::DecodePosition64(field<uint32_t>(record, 14), field<int32_t>(record, 18));
+        const double lonUnits = fsvalue::DecodePosition64(field<uint32_t>(record, 22), field<int32_t>(record, 26));
+        out.entries.push_back(
+            {number, fsvalue::LatitudeFromUnits(latUnits), fsvalue::LongitudeFromUnits(lonUnits)});
+    }
+    if (::close(fd) != 0) {
+        out.status = FlightTrackFile::CantClose;
+        out.error = errno;
+        out.entries.clear();
+    }
+    return out;
+}
+
+std::string LastPathText(const std::vector<FlightTrackEntry>& entries) {
+    std::string text;
+    for (const FlightTrackEntry& e : entries) {
+        const int32_t number = e.Number;
+        const double lat = e.Lat, lon = e.Lon;
+        text += FormatText("%d, %.4f, %.4f\n", number, lat, lon);
+    }
+    return text;
+}
+
+int WriteTextFile(const std::string& path, const std::string& text) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return errno ? errno : EIO;
+    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    const int writeError = written ? 0 : (errno ? errno : EIO);
+    if (std::fclose(f) != 0 && !writeError) return errno ? errno : EIO;
+    return writeError;
+}
