@@ -91,7 +91,9 @@ void findBglFiles(TBglScanObject& scanner, const std::string& folder, FolderWalk
     if (scanner.OnBglFindEvent) scanner.OnBglFindEvent(&scanner, folder);
     std::vector<std::string> folders, files;
     if (!walk.list(folder, folders, files)) return;
-    const std::string prefix = withBackslash(folder);
+    // A host folder ("/games/fs2002") goes on with "/", a Windows one with "\".
+    const bool host = folder.find('/') != std::string::npos && folder.find('\\') == std::string::npos;
+    const std::string prefix = host ? (endsWithSeparator(folder) ? folder : folder + "/") : withBackslash(folder);
     for (const std::string& sub : folders) findBglFiles(scanner, prefix + sub, walk, list);
     for (const std::string& file : files) {
         const std::string path = LowerAscii(prefix + file);
