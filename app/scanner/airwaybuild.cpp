@@ -130,23 +130,30 @@ struct LegCount {
 LegCount writeLegs(const RouteList& list, const TWaypointTable& table, int type, bool longLegTest,
                    ImportDatabase& cache, ImportFile& legs) {
     LegCount count;
+    std::vector<std::string_view> tokens;
+    std::vector<int64_t> positions;
     for (const std::string& line : list) {
-        const char* p = line.data();
-        const char* const end = p + line.size();
-        auto next = [&](std::string_view& token) {
+        tokens.clear();
+        for (const char *p = line.data(), *end = p + line.size(); p < end;) {
             while (p < end && isSeparator(*p)) ++p;
             const char* start = p;
             while (p < end && !isSeparator(*p)) ++p;
-            token = std::string_view(start, size_t(p - start));
-            return !token.empty();
-        };
-        std::string_view name, token;
-        if (!next(name)) continue;
+            if (p > start) tokens.emplace_back(start, size_t(p - start));
+        }
+        if (tokens.empty()) continue;
         ++count.routes;
+        const std::string_view name = tokens[0];
+        // The route's waypoints asked for all at once, then looked up.
+        for (size_t i = 1; i < tokens.size(); ++i) table.Prefetch(tokens[i]);
+        positions.assign(tokens.size(), -1);
+        for (size_t i = 1; i < tokens.size(); ++i)
+            if ((positions[i] = table.Position(tokens[i])) >= 0) table.PrefetchRecord(size_t(positions[i]));
+
         WaypointRecord start{}, stop{};
         bool haveStart = false;
-        while (next(token)) {
-            if (!table.Find(token, stop)) continue;
+        for (size_t i = 1; i < tokens.size(); ++i) {
+            if (positions[i] < 0) continue;
+            stop = table.At(size_t(positions[i]));
             if (!haveStart) {
                 start = stop;
                 haveStart = true;
@@ -166,7 +173,7 @@ LegCount writeLegs(const RouteList& list, const TWaypointTable& table, int type,
             t += "\r\n";
             legs.written();
             if (longLegTest) {
-                const double d = DistanceAndCourse({startLat, startLon}, {endLat, endLon}).Distance;
+                const double d = GreatCircleDistance({startLat, startLon}, {endLat, endLon});
                 if (!(d > 0 && d < kLongestJetLeg)) continue;
             }
             BglItem item = bglitem::Blank(type);
@@ -185,6 +192,13 @@ LegCount writeLegs(const RouteList& list, const TWaypointTable& table, int type,
     return count;
 }
 
+// A waypoint record read, before it goes into the table.
+struct PendingWaypoint {
+    char key[airwayfmt::KeyLength + 1];  // blanks replaced, NUL-terminated
+    uint8_t length;
+    int32_t lat, lon;  // waypoint units
+};
+
 // Closes the scenery file however the reading ends.
 struct FileCloser {
     TBglScanObject& scanner;
@@ -201,6 +215,7 @@ int32_t TBglScanObject::ReadWaypointsAndRoutes(TWaypointTable& table, RouteList&
     if (!v.has(ChainOffset, 4)) return 0;
     int64_t at = v.i32(ChainOffset);
     if (at == 0) return 0;
+    std::vector<PendingWaypoint> pending;
     const auto damaged = [this](const char* what) {
         ReportDamage(what);
         return 0;
@@ -214,21 +229,41 @@ int32_t TBglScanObject::ReadWaypointsAndRoutes(TWaypointTable& table, RouteList&
         if (size < 0 || !v.has(at, 8 + size)) return damaged("waypoint and airway section");
         const int32_t kind = v.i32(at + 8);
         if (kind == KindWaypoints) {
+            // The section's waypoints are collected first and then stored,
+            // their table slots asked for a few waypoints ahead.
+            pending.clear();
+            bool broken = false;
             for (int64_t r = at + SectionRecords; v.has(r, 4) && v.i32(r) == WaypointRecordId;) {
                 const int64_t recordSize = v.i32(r + 4);
-                if (!v.has(r, 28 + int64_t(KeyLength)) || recordSize < 0 || !v.has(r, 8 + recordSize))
-                    return damaged("waypoint record");
-                const std::string key = BlanksToUnderscores(v.text(r + 28, KeyLength));
-                const int32_t lat = v.i32(r + 12), lon = v.i32(r + 20);
-                if (key.size() <= 2)
-                    throw EBglScanError("Import stopped: the waypoint key " + quoted(key) +
+                if (!v.has(r, 28 + int64_t(KeyLength)) || recordSize < 0 || !v.has(r, 8 + recordSize)) {
+                    broken = true;
+                    break;
+                }
+                PendingWaypoint w{};
+                const auto* text = reinterpret_cast<const char*>(v.data() + r + 28);
+                w.length = uint8_t(strnlen(text, KeyLength));
+                for (size_t i = 0; i < w.length; ++i) w.key[i] = text[i] == ' ' ? '_' : text[i];
+                w.lat = v.i32(r + 12);
+                w.lon = v.i32(r + 20);
+                if (w.length <= 2)
+                    throw EBglScanError("Import stopped: the waypoint key " + quoted(w.key) +
                                         " is too short, file: " + FileToRead);
-                if (lat == 0 && lon == 0)
-                    throw EBglScanError("Import stopped: the waypoint " + quoted(key) +
+                if (w.lat == 0 && w.lon == 0)
+                    throw EBglScanError("Import stopped: the waypoint " + quoted(w.key) +
                                         " lies at 0N 0E, file: " + FileToRead);
-                table.Add(key, WaypointLatitude(lat), WaypointLongitude(lon));
+                pending.push_back(w);
                 r += 8 + recordSize;
             }
+            table.Reserve(pending.size());
+            constexpr size_t kAhead = 16;
+            for (size_t i = 0; i < std::min(kAhead, pending.size()); ++i)
+                table.Prefetch({pending[i].key, pending[i].length});
+            for (size_t i = 0; i < pending.size(); ++i) {
+                if (i + kAhead < pending.size()) table.Prefetch({pending[i + kAhead].key, pending[i + kAhead].length});
+                const PendingWaypoint& w = pending[i];
+                table.Add({w.key, w.length}, WaypointLatitude(w.lat), WaypointLongitude(w.lon));
+            }
+            if (broken) return damaged("waypoint record");
         } else if (kind == KindVictorAirway || kind == KindJetRoute) {
             const int64_t r = at + SectionRecords;
             if (v.has(r, 4) && v.i32(r) == AirwayNameRecordId) {
@@ -354,15 +389,18 @@ AirwayImportResult TBglScanObject::BuildAirwayNetwork() {
         if (::stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
             throw EBglScanError("The simulator folder " + folder + " cannot be found");
 
-        std::vector<std::string> files;
-        FindBglFiles(folder, files);
+        std::vector<std::string> files, hostPaths;
+        FindBglFilesWithHostPaths(folder, files, hostPaths);
         result.files = files.size();
         writeLines(outputFile(*this, airwayfiles::FileList), files);
 
         TWaypointTable table;
         RouteList jetList, victorList;
-        for (const std::string& file : files) {
-            FileToRead = file;
+        for (size_t i = 0; i < files.size(); ++i) {
+            const std::string& file = files[i];
+            // Opened where the walk found it: the lower-cased text would have
+            // to be matched against every folder of the path again.
+            SetFileToRead(file, hostPaths[i]);
             if (OnWayPointScanEvent) OnWayPointScanEvent(this, file);
             FileCloser closer{*this};
             if (OpenSceneryFile() != 0) continue;

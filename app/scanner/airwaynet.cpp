@@ -1,5 +1,6 @@
 #include "airwaynet.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -24,10 +25,10 @@ bool TWaypointTable::makeKey(std::string_view text, Key& out) {
     return true;
 }
 
-uint64_t TWaypointTable::hashOf(const Key& k) {
+uint64_t TWaypointTable::hashOf(uint64_t lo, uint32_t hi) {
     // A multiply-xorshift mix of both words: keys differ mostly in a few
     // bytes of the first word.
-    uint64_t h = k.lo * 0x9E3779B97F4A7C15ull ^ (uint64_t(k.hi) + 0x632BE59BD9B4E019ull);
+    uint64_t h = lo * 0x9E3779B97F4A7C15ull ^ (uint64_t(hi) + 0x632BE59BD9B4E019ull);
     h ^= h >> 32;
     h *= 0xD6E8FEB86659FD93ull;
     h ^= h >> 29;
@@ -36,15 +37,17 @@ uint64_t TWaypointTable::hashOf(const Key& k) {
 
 size_t TWaypointTable::slotOf(const Key& k) const {
     const size_t mask = slots_.size() - 1;
-    size_t s = size_t(hashOf(k)) & mask;
-    while (slots_[s] != 0 && !(keys_[slots_[s] - 1] == k)) s = (s + 1) & mask;
+    size_t s = size_t(hashOf(k.lo, k.hi)) & mask;
+    while (slots_[s].index != 0 && !(slots_[s].lo == k.lo && slots_[s].hi == k.hi)) s = (s + 1) & mask;
     return s;
 }
 
 void TWaypointTable::grow() {
-    const size_t size = slots_.empty() ? 1024 : slots_.size() * 2;
-    slots_.assign(size, 0);
-    for (size_t i = 0; i < keys_.size(); ++i) slots_[slotOf(keys_[i])] = uint32_t(i + 1);
+    std::vector<Slot> old(slots_.empty() ? 1024 : slots_.size() * 2);
+    old.swap(slots_);
+    records_.reserve(slots_.size() / 2);
+    for (const Slot& o : old)
+        if (o.index != 0) slots_[slotOf({o.lo, o.hi})] = o;
 }
 
 void TWaypointTable::Add(std::string_view key, double lat, double lon) {
@@ -58,43 +61,66 @@ void TWaypointTable::Add(std::string_view key, double lat, double lon) {
     std::memcpy(r.Key, key.data(), key.size());
     // At most half the slots are taken, so probe runs stay short.
     if ((records_.size() + 1) * 2 > slots_.size()) grow();
-    const size_t s = slotOf(k);
-    if (slots_[s] != 0) {
-        records_[slots_[s] - 1] = r;
+    Slot& slot = slots_[slotOf(k)];
+    if (slot.index != 0) {
+        records_[slot.index - 1] = r;
         return;
     }
     records_.push_back(r);
-    keys_.push_back(k);
-    slots_[s] = uint32_t(records_.size());
+    slot = {k.lo, k.hi, uint32_t(records_.size())};
 }
 
 bool TWaypointTable::Find(std::string_view key, WaypointRecord& out) const {
     Key k;
     if (slots_.empty() || !makeKey(key, k)) return false;
-    const uint32_t at = slots_[slotOf(k)];
+    const uint32_t at = slots_[slotOf(k)].index;
     if (at == 0) return false;
     out = records_[at - 1];
     return true;
 }
 
+int64_t TWaypointTable::Position(std::string_view key) const {
+    Key k;
+    if (slots_.empty() || !makeKey(key, k)) return -1;
+    return int64_t(slots_[slotOf(k)].index) - 1;
+}
+
+void TWaypointTable::Prefetch(std::string_view key) const {
+    Key k;
+    if (slots_.empty() || !makeKey(key.substr(0, std::min(key.size(), kMaxKey)), k)) return;
+    __builtin_prefetch(&slots_[size_t(hashOf(k.lo, k.hi)) & (slots_.size() - 1)]);
+}
+
+void TWaypointTable::Reserve(size_t count) {
+    while ((records_.size() + count) * 2 > slots_.size()) grow();
+}
+
 void TWaypointTable::Clear() {
     records_.clear();
-    keys_.clear();
     slots_.clear();
 }
 
 // ---- distance and course ------------------------------------------------------------
 
-DistanceCourse DistanceAndCourse(const GeoPoint& from, const GeoPoint& to) {
-    constexpr double kRadius = 6367311.808277459;
-    constexpr double kRad = 3.14159265358979323846 / 180.0;
+namespace {
+constexpr double kRadius = 6367311.808277459;
+constexpr double kRad = 3.14159265358979323846 / 180.0;
+}  // namespace
+
+double GreatCircleDistance(const GeoPoint& from, const GeoPoint& to) {
     const double phi1 = from.Lat * kRad, phi2 = to.Lat * kRad;
     const double dLambda = (to.Lon - from.Lon) * kRad;
     const double sPhi = std::sin((phi2 - phi1) / 2), sLambda = std::sin(dLambda / 2);
     const double a = sPhi * sPhi + std::cos(phi1) * std::cos(phi2) * sLambda * sLambda;
-    DistanceCourse r;
     // A rounding excess above 1 would make the arc sine undefined.
-    r.Distance = 2 * kRadius * std::asin(std::sqrt(std::fmin(a, 1.0)));
+    return 2 * kRadius * std::asin(std::sqrt(std::fmin(a, 1.0)));
+}
+
+DistanceCourse DistanceAndCourse(const GeoPoint& from, const GeoPoint& to) {
+    const double phi1 = from.Lat * kRad, phi2 = to.Lat * kRad;
+    const double dLambda = (to.Lon - from.Lon) * kRad;
+    DistanceCourse r;
+    r.Distance = GreatCircleDistance(from, to);
     r.Course = std::atan2(std::sin(dLambda), std::cos(phi1) * std::tan(phi2) - std::sin(phi1) * std::cos(dLambda)) /
                kRad;
     if (r.Course < 0) r.Course += 360;
@@ -113,19 +139,18 @@ void AppendFixed4(std::string& out, double value) {
         const double whole = std::floor(scaled);
         const double frac = scaled - whole;
         if (std::fabs(frac - 0.5) > 1e-6) {
-            uint64_t n = uint64_t(whole) + (frac > 0.5 ? 1 : 0);
-            char digits[24];
-            int len = 0;
-            do {
-                digits[len++] = char('0' + n % 10);
-                n /= 10;
-            } while (n > 0 || len < 5);
+            const uint32_t n = uint32_t(whole) + (frac > 0.5 ? 1 : 0);
+            // The whole part, the point, then four decimals.
             char* p = buf;
             if (std::signbit(value)) *p++ = '-';
-            for (int i = len - 1; i >= 4; --i) *p++ = digits[i];
-            *p++ = '.';
-            for (int i = 3; i >= 0; --i) *p++ = digits[i];
-            out.append(buf, size_t(p - buf));
+            p = std::to_chars(p, buf + sizeof buf, n / 10000).ptr;
+            const uint32_t f = n % 10000;
+            p[0] = '.';
+            p[1] = char('0' + f / 1000);
+            p[2] = char('0' + f / 100 % 10);
+            p[3] = char('0' + f / 10 % 10);
+            p[4] = char('0' + f % 10);
+            out.append(buf, size_t(p + 5 - buf));
             return;
         }
     }

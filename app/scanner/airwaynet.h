@@ -60,21 +60,38 @@ public:
     WaypointRecord At(size_t position) const { return records_[position]; }
     void Clear();
 
+    // Look-ups in bulk. Each look-up waits for memory (the table is far
+    // larger than the caches); asking for the memory of many keys first lets
+    // those waits overlap.
+    // The position of the record stored under KEY, -1 when there is none.
+    int64_t Position(std::string_view key) const;
+    // Asks for the memory that a look-up or a storing of KEY will touch.
+    void Prefetch(std::string_view key) const;
+    void PrefetchRecord(size_t position) const { __builtin_prefetch(&records_[position]); }
+    // Makes room for COUNT more keys without growing on the way.
+    void Reserve(size_t count);
+
 private:
+    // The upper-cased key, NUL-padded to 12 bytes.
     struct Key {
         uint64_t lo = 0;
         uint32_t hi = 0;
-        bool operator==(const Key& o) const { return lo == o.lo && hi == o.hi; }
+    };
+    // A slot holds its key beside the record's index, so that a look-up
+    // touches one slot per probe and nothing else until it has found.
+    struct Slot {
+        uint64_t lo = 0;
+        uint32_t hi = 0;
+        uint32_t index = 0;  // record index + 1; 0 is empty
     };
     static bool makeKey(std::string_view text, Key& out);
-    static uint64_t hashOf(const Key& k);
+    static uint64_t hashOf(uint64_t lo, uint32_t hi);
     // The slot of K: where it is, or the empty slot where it would go.
     size_t slotOf(const Key& k) const;
     void grow();
 
     std::vector<WaypointRecord> records_;
-    std::vector<Key> keys_;         // parallel to records_
-    std::vector<uint32_t> slots_;   // record index + 1; 0 is empty
+    std::vector<Slot> slots_;
 };
 
 // The great-circle distance in metres (haversine, sphere of radius
@@ -89,6 +106,8 @@ struct GeoPoint {
     double Lon = 0;
 };
 DistanceCourse DistanceAndCourse(const GeoPoint& from, const GeoPoint& to);
+// The distance of DistanceAndCourse alone.
+double GreatCircleDistance(const GeoPoint& from, const GeoPoint& to);
 
 // The route lines of the import's jet list and victor list: the airway name,
 // then for each of its waypoints a blank and the waypoint key.

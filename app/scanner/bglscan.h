@@ -82,6 +82,8 @@ std::string AtisName(double lat, double lon);
 // True when the file at PATH (a Windows or host path) is longer than 127
 // bytes and carries the extended-header marker 0x87654321 at offset 0x76.
 bool HasExtendedHeader(const std::string& path);
+// The same for a host path, taken as it is.
+bool HasExtendedHeaderAt(const std::string& hostPath);
 
 // Offsets and marker of the classic BGL header.
 namespace bglhdr {
@@ -173,6 +175,10 @@ public:
     // Appends to LIST every "*.bgl" below FOLDER (subfolders first) that has
     // the extended header, lower-cased, leaving out "worldlc" and "seasons".
     virtual void FindBglFiles(const std::string& folder, std::vector<std::string>& list);
+    // The same, with the host path of each file as the walk found it in
+    // HOSTPATHS (parallel to LIST).
+    void FindBglFilesWithHostPaths(const std::string& folder, std::vector<std::string>& list,
+                                   std::vector<std::string>& hostPaths);
     // Decodes FileToRead: 0 when decoded, 2 not found, 5 empty, else the
     // code of OpenSceneryFile.
     virtual int32_t ScanFile();
@@ -203,6 +209,8 @@ public:
 
     // Clears the per-file state; called after each file.
     void ResetScanState();
+    // Sets FileToRead to TEXT whose host path is known to be HOSTPATH.
+    void SetFileToRead(const std::string& text, const std::string& hostPath);
     // Empties the VOR, NDB and runway duplicate lists (once per build).
     void ClearDuplicateLists();
 
