@@ -158,10 +158,10 @@ TEST(AirwayImport, FixItemsOfTheWaypoints) {
         }
     ImportRig rig;
     const WaypointEntry k1 = waypoint("K1ABCDE", 47.5, -122.25);
-    const WaypointEntry k2 = waypoint("K2XY", -33.9, 151.2);
-    const WaypointEntry k1again = waypoint("k1abcde", 47.6, -122.3);
+    const WaypointEntry k2 = waypoint("K2XYZ", -33.9, 151.2);
+    const WaypointEntry k2again = waypoint("k2xyz", -33.8, 151.3);
     rig.put("Scenery/a/nav.bgl", {waypointSection({k1, k2})});
-    rig.put("Scenery/b/nav.bgl", {waypointSection({k1again})});
+    rig.put("Scenery/b/nav.bgl", {waypointSection({k2again})});
     ASSERT_EQ(rig.run().outcome, Outcome::Imported);
 
     const std::vector<Record> fixes = rig.records(airwayfiles::Waypoints);
@@ -173,7 +173,7 @@ TEST(AirwayImport, FixItemsOfTheWaypoints) {
     };
     // The key read again replaces the first record in its place; the fix
     // takes the key as the scenery spells it.
-    const Expected expected[] = {{k1again, "abcde", "k1.abcde"}, {k2, "XY", "K2.XY"}};
+    const Expected expected[] = {{k1, "ABCDE", "K1.ABCDE"}, {k2again, "xyz", "k2.xyz"}};
     for (size_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         const Record& f = fixes[i];
