@@ -204,6 +204,12 @@ public:
     void mnuOptHumourClick();
     void MnuHelpContentsClick();
     void About1Click();
+    // "I&mport Fixes and Routes" (mapairways.cpp): the scenery's fixes, jet
+    // routes and victor airways written as database files, then loaded.
+    void mnuFileImportfixesClick();
+    // Loads the fix and route import's database files on top of the loaded
+    // database, in place of the fixes and airway legs held before.
+    void LoadAirwayNetwork(const std::vector<std::string>& files);
     // Hints of tool bar buttons and menu items copied to their twins; the
     // pop-up items take the commands of theirs.
     void AssignHints();

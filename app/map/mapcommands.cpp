@@ -134,6 +134,7 @@ void TfrmKvnMain::connectMapCommands() {
     on(mnuViewLargeSymbols, [this] { mnuViewLargeSymbolsClick(); });
     on(mnuControlCenters, [this] { mnuControlCentersClick(); });
     on(mnuFileAreaMan, [this] { mnuFileAreaManClick(); });
+    on(mnuFileImportRoutes, [this] { mnuFileImportfixesClick(); });
     on(MnuExportWMF, [this] { MnuExportWMFClick(); });
     on(mnuCopytoClipboard, [this] { mnuCopytoClipboardClick(); });
     on(mnuFilePrint, [this] { mnuFilePrintClick(); });

@@ -10,7 +10,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -81,11 +82,21 @@ std::string AtisName(double lat, double lon) {
     return "ATIS " + dms(lat) + (lat >= 0 ? "N" : "S") + ", " + dms(lon) + "s" + (lon >= 0 ? "E" : "W");
 }
 
-bool HasExtendedHeader(const std::string& path) {
-    std::ifstream in(HostPath(path), std::ios::binary);
+bool HasExtendedHeader(const std::string& path) { return HasExtendedHeaderAt(HostPath(path)); }
+
+bool HasExtendedHeaderAt(const std::string& hostPath) {
+    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
     uint8_t head[128];
-    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
-    return ByteView(head, sizeof head).u32(bglhdr::ExtendedMarker) == bglhdr::kExtendedMarker;
+    size_t got = 0;
+    while (got < sizeof head) {
+        const ssize_t n = ::read(fd, head + got, sizeof head - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += size_t(n);
+    }
+    ::close(fd);
+    return got == sizeof head && ByteView(head, sizeof head).u32(bglhdr::ExtendedMarker) == bglhdr::kExtendedMarker;
 }
 
 // ---- the component ------------------------------------------------------------
@@ -104,6 +115,12 @@ void TBglScanObject::ReportError(uint32_t code, const std::string& text) {
 void TBglScanObject::ReportDamage(const std::string& section) {
     ReportError(0, "Damaged scenery data: the " + section + " runs past the end of the file, file: " +
                        FileToRead);
+}
+
+void TBglScanObject::SetFileToRead(const std::string& text, const std::string& hostPath) {
+    FileToRead = text;
+    hostFor_ = text;
+    hostPath_ = hostPath;
 }
 
 const std::string& TBglScanObject::HostFileToRead() const {

@@ -11,6 +11,7 @@
 // readable size: a structure that would lead past the end stops the decoding
 // of its section (what was decoded before stays) and is reported.
 #pragma once
+#include "airwaynet.h"
 #include "bglbytes.h"
 #include "duplicatelist.h"
 #include "navengine.h"
@@ -81,6 +82,8 @@ std::string AtisName(double lat, double lon);
 // True when the file at PATH (a Windows or host path) is longer than 127
 // bytes and carries the extended-header marker 0x87654321 at offset 0x76.
 bool HasExtendedHeader(const std::string& path);
+// The same for a host path, taken as it is.
+bool HasExtendedHeaderAt(const std::string& hostPath);
 
 // Offsets and marker of the classic BGL header.
 namespace bglhdr {
@@ -89,6 +92,33 @@ constexpr int64_t VorIls = 0x12, ChannelLow = 0x16, ChannelHigh = 0x18, Fs98Runw
                   ExtendedMarker = 0x76;
 constexpr uint32_t kExtendedMarker = 0x87654321;
 }  // namespace bglhdr
+
+// The files of the fix and route import, relative to the program folder
+// (each component matched without regard to case).
+namespace airwayfiles {
+constexpr const char* FileList = "system/awyfiles.txt";
+constexpr const char* JetCache = "database/jroutes.kvd";
+constexpr const char* JetLegs = "system/jroutes.rt";
+constexpr const char* VictorCache = "database/vroutes.kvd";
+constexpr const char* VictorLegs = "system/vroutes.rt";
+constexpr const char* Waypoints = "Database/Waypoints.kvd";
+constexpr const char* JetList = "system/jroutes.txt";
+constexpr const char* VictorList = "system/vroutes.txt";
+}  // namespace airwayfiles
+
+// How a fix and route import ended.
+struct AirwayImportResult {
+    enum class Outcome {
+        Imported,     // every file written
+        Cancelled,    // the simulator choice was cancelled; nothing written
+        NoSimulator,  // neither FS2000 nor FS2002 is installed; nothing written
+        Failed,       // stopped; the files completed before stay
+    };
+    Outcome outcome = Outcome::Imported;
+    std::string message;  // the text of NoSimulator and Failed
+    // What was found and written.
+    size_t files = 0, waypoints = 0, jetRoutes = 0, victorAirways = 0, jetLegs = 0, victorLegs = 0;
+};
 
 class TBglScanObject {
 public:
@@ -121,6 +151,17 @@ public:
     // folder (programpaths.h).
     std::string SystemFolder;
 
+    // ---- the fix and route import ----
+    // The simulator folder to import from; empty: the FS2002 or FS2000
+    // folder of the registry.
+    std::string ImportSimFolder;
+    // The folder below which the import writes its files (airwayfiles);
+    // empty: the program folder.
+    std::string ImportFolder;
+    // Asked when both FS2000 and FS2002 are installed: 0 takes FS2000, 1
+    // FS2002, a negative answer cancels the import. Unassigned: FS2002.
+    std::function<int()> OnChooseSimulator;
+
     // ---- operations ----
     // Makes FileToRead readable at Contents(): 0, or a failure code.
     virtual int32_t OpenSceneryFile();
@@ -134,9 +175,33 @@ public:
     // Appends to LIST every "*.bgl" below FOLDER (subfolders first) that has
     // the extended header, lower-cased, leaving out "worldlc" and "seasons".
     virtual void FindBglFiles(const std::string& folder, std::vector<std::string>& list);
+    // The same, with the host path of each file as the walk found it in
+    // HOSTPATHS (parallel to LIST).
+    void FindBglFilesWithHostPaths(const std::string& folder, std::vector<std::string>& list,
+                                   std::vector<std::string>& hostPaths);
     // Decodes FileToRead: 0 when decoded, 2 not found, 5 empty, else the
     // code of OpenSceneryFile.
     virtual int32_t ScanFile();
+
+    // The waypoint and airway sections of the open file: waypoints into
+    // TABLE, one route line per jet route into JETLIST and per victor airway
+    // into VICTORLIST. A section or record that leads past the end of the
+    // contents ends the file's chain with one report; what was read before
+    // stays. Keys that cannot be a waypoint's end the whole import: they
+    // raise EBglScanError. Returns 0.
+    virtual int32_t ReadWaypointsAndRoutes(TWaypointTable& table, RouteList& jetList, RouteList& victorList);
+    // The fix and route import: every scenery file of the simulator with
+    // the extended header read, the airway legs and the waypoints written
+    // as database files, the route lists as text (airwayfiles). Each file is
+    // written completely or not at all; a failure ends the import, and the
+    // files completed before stay.
+    virtual AirwayImportResult BuildAirwayNetwork();
+    // Writes one FIX item per waypoint of TABLE, in the table's order, to
+    // the import's "Database/Waypoints.kvd". Failures raise EBglScanError.
+    void SaveWaypointTable(const TWaypointTable& table);
+    // The host path of the import's file RELATIVE (airwayfiles) below
+    // ImportFolder, existing folders and files matched without regard to case.
+    std::string AirwayFilePath(const std::string& relative) const;
 
     // Decodes scenery contents already in memory (SIZE bytes at DATA), as
     // ScanFile decodes an opened file; returns the last error code.
@@ -144,6 +209,8 @@ public:
 
     // Clears the per-file state; called after each file.
     void ResetScanState();
+    // Sets FileToRead to TEXT whose host path is known to be HOSTPATH.
+    void SetFileToRead(const std::string& text, const std::string& hostPath);
     // Empties the VOR, NDB and runway duplicate lists (once per build).
     void ClearDuplicateLists();
 

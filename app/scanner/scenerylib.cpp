@@ -87,17 +87,25 @@ void walkArea(const std::string& directory, FolderWalk& walk,
 }
 
 void findBglFiles(TBglScanObject& scanner, const std::string& folder, FolderWalk& walk,
-                  std::vector<std::string>& list) {
+                  std::vector<std::string>& list, std::vector<std::string>* hostPaths) {
     if (scanner.OnBglFindEvent) scanner.OnBglFindEvent(&scanner, folder);
     std::vector<std::string> folders, files;
-    if (!walk.list(folder, folders, files)) return;
-    const std::string prefix = withBackslash(folder);
-    for (const std::string& sub : folders) findBglFiles(scanner, prefix + sub, walk, list);
+    std::string hostFolder;
+    if (!walk.list(folder, folders, files, &hostFolder)) return;
+    if (hostFolder.back() != '/') hostFolder += '/';
+    // A host folder ("/games/fs2002") goes on with "/", a Windows one with "\".
+    const bool host = folder.find('/') != std::string::npos && folder.find('\\') == std::string::npos;
+    const std::string prefix = host ? (endsWithSeparator(folder) ? folder : folder + "/") : withBackslash(folder);
+    for (const std::string& sub : folders) findBglFiles(scanner, prefix + sub, walk, list, hostPaths);
     for (const std::string& file : files) {
         const std::string path = LowerAscii(prefix + file);
+        // The file as the listing found it: no search for its name's case.
+        const std::string host = hostFolder + file;
         if (path.find("worldlc") == std::string::npos && path.find("seasons") == std::string::npos &&
-            HasExtendedHeader(path))
+            HasExtendedHeaderAt(host)) {
             list.push_back(path);
+            if (hostPaths) hostPaths->push_back(host);
+        }
     }
 }
 
@@ -222,5 +230,11 @@ void ScanDirectory(const std::string& directory, const std::function<void(const 
 
 void TBglScanObject::FindBglFiles(const std::string& folder, std::vector<std::string>& list) {
     FolderWalk walk;
-    findBglFiles(*this, folder, walk, list);
+    findBglFiles(*this, folder, walk, list, nullptr);
+}
+
+void TBglScanObject::FindBglFilesWithHostPaths(const std::string& folder, std::vector<std::string>& list,
+                                               std::vector<std::string>& hostPaths) {
+    FolderWalk walk;
+    findBglFiles(*this, folder, walk, list, &hostPaths);
 }

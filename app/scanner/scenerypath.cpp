@@ -19,10 +19,11 @@ bool IsBglName(const std::string& name) {
 }
 
 bool FolderWalk::list(const std::string& text, std::vector<std::string>& folders,
-                      std::vector<std::string>& bglFiles) {
+                      std::vector<std::string>& bglFiles, std::string* hostOut) {
     folders.clear();
     bglFiles.clear();
     const std::string host = HostPath(text);
+    if (hostOut) *hostOut = host.empty() ? std::string(".") : host;
     struct stat st;
     if (::stat(host.empty() ? "." : host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
     if (!seen_.insert({uint64_t(st.st_dev), uint64_t(st.st_ino)}).second) return false;

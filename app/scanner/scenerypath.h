@@ -25,9 +25,10 @@ class FolderWalk {
 public:
     // Names of the subfolders and of the "*.bgl" files of the folder TEXT
     // (Windows or host path), each sorted. False (both empty) when the folder
-    // cannot be listed or this walk listed it before.
+    // cannot be listed or this walk listed it before. HOST, when given, gets
+    // the host path of the folder.
     bool list(const std::string& text, std::vector<std::string>& folders,
-              std::vector<std::string>& bglFiles);
+              std::vector<std::string>& bglFiles, std::string* host = nullptr);
 
 private:
     std::set<std::pair<uint64_t, uint64_t>> seen_;

@@ -297,7 +297,7 @@ uint32_t get32(const Bytes& b, size_t at) {
 Bytes SceneryBuilder::build(SceneryLayout* layout) const {
     SceneryLayout l;
     Bytes f(0x100, 0);
-    if (extendedMarker || !facilities.empty()) put32(f, 0x76, 0x87654321);
+    if (extendedMarker || !facilities.empty() || !airways.empty()) put32(f, 0x76, 0x87654321);
     f.resize(f.size() + padding, 0);
 
     if (!fs98Runways.empty()) {
@@ -395,9 +395,69 @@ Bytes SceneryBuilder::build(SceneryLayout* layout) const {
         l.facilities = appendFacilities(f, facilities);
         put32(f, 0x9C, l.facilities);
     }
+    if (!airways.empty()) {
+        put32(f, 0xA4, uint32_t(f.size()));
+        for (const AirwaySection& sec : airways) {
+            const size_t start = f.size();
+            l.airwaySections.push_back(uint32_t(start));
+            add32(f, 1);
+            add32(f, 0);  // size, patched below
+            add32(f, sec.kind);
+            add32(f, 0);
+            if (sec.kind == 6) {
+                for (const WaypointEntry& w : sec.waypoints) {
+                    add32(f, 0x10008);
+                    add32(f, 28);
+                    add32(f, 0);
+                    add32(f, uint32_t(w.lat));
+                    add32(f, 0);
+                    add32(f, uint32_t(w.lon));
+                    add32(f, 0);
+                    addField(f, w.key, 7);
+                    add8(f, 0);
+                }
+            } else {
+                add32(f, 0x10006);
+                add32(f, uint32_t(sec.name.size()));
+                putBytes(f, sec.name.data(), sec.name.size());
+                for (const std::string& key : sec.keys) {
+                    add32(f, 0x11002);
+                    add32(f, 8);
+                    addField(f, key, 7);
+                    add8(f, 0);
+                }
+            }
+            put32(f, start + 4, uint32_t(f.size() - start - 8));
+        }
+        add32(f, 0);  // ends the chain
+    }
     l.end = uint32_t(f.size());
     if (layout) *layout = l;
     return f;
+}
+
+int32_t waypointLatitude(double degrees) { return int32_t(std::lround(degrees * 111130.5555555556)); }
+int32_t waypointLongitude(double degrees) { return int32_t(std::llround(degrees * 2147483647.0 / 180.0)); }
+
+AirwaySection waypointSection(const std::vector<WaypointEntry>& waypoints) {
+    AirwaySection s;
+    s.kind = 6;
+    s.waypoints = waypoints;
+    return s;
+}
+
+AirwaySection jetRoute(const std::string& name, const std::vector<std::string>& keys) {
+    AirwaySection s;
+    s.kind = 8;
+    s.name = name;
+    s.keys = keys;
+    return s;
+}
+
+AirwaySection victorAirway(const std::string& name, const std::vector<std::string>& keys) {
+    AirwaySection s = jetRoute(name, keys);
+    s.kind = 7;
+    return s;
 }
 
 bool writeCompressed(const std::string& tool, const std::string& path, const Bytes& bytes) {

@@ -1,6 +1,6 @@
 // Test scenery, written byte by byte from the scenery formats: BGL files with
-// chosen navaids, airports, a magnetic variation table and FS98 runway
-// records; their compressed form (through the bglzip tool); scenery.cfg
+// chosen navaids, airports, a magnetic variation table, FS98 runway records,
+// facility data and waypoint and airway sections; their compressed form (through the bglzip tool); scenery.cfg
 // files; VIS files and BSTINFO files. Independent of the scanner's code, so
 // tests hand the scanner exactly the bytes they mean.
 #pragma once
@@ -114,10 +114,34 @@ struct FacilitySection {
     std::vector<FacilityBlock> blocks;
 };
 
+// ---- waypoint and airway sections of the extended header ----
+// Waypoint units: latitude in metres north (degrees x 111130.5555555556),
+// longitude in 2^31 parts of 180 degrees; both nearest.
+int32_t waypointLatitude(double degrees);
+int32_t waypointLongitude(double degrees);
+
+struct WaypointEntry {
+    int32_t lat = 0, lon = 0;  // waypoint units
+    std::string key;           // region and ident, a 7-byte field (NUL-padded)
+};
+// One section of the chain whose file offset is at 0xA4: id 1, size, kind,
+// then from +16 the kind's records.
+struct AirwaySection {
+    uint32_t kind = 6;                     // 6 waypoints, 7 victor airway, 8 jet route
+    std::vector<WaypointEntry> waypoints;  // kind 6: records 0x10008 of 36 bytes
+    std::string name;                      // kinds 7, 8: the 0x10006 record's name
+    std::vector<std::string> keys;         // kinds 7, 8: records 0x11002 of 16 bytes
+};
+// A waypoint section / a jet route / a victor airway.
+AirwaySection waypointSection(const std::vector<WaypointEntry>& waypoints);
+AirwaySection jetRoute(const std::string& name, const std::vector<std::string>& keys);
+AirwaySection victorAirway(const std::string& name, const std::vector<std::string>& keys);
+
 // Where build() put each section (file offsets; 0 when absent).
 struct SceneryLayout {
     uint32_t vorIls = 0, fs98Runways = 0, airports = 0, atis = 0, ndb = 0, markers = 0, magVar = 0;
     uint32_t facilities = 0;  // the first facility section
+    std::vector<uint32_t> airwaySections;  // each section of the waypoint and airway chain
     uint32_t end = 0;
 };
 
@@ -139,6 +163,10 @@ struct SceneryBuilder {
     // sections. FACILITYFLAG goes to 0x90 (1: facility data present).
     std::vector<FacilitySection> facilities;
     int32_t facilityFlag = 1;
+    // Waypoint and airway sections, chained in this order after everything
+    // else and ended by an int32 0; the chain's offset goes to 0xA4 and the
+    // extended marker is set.
+    std::vector<AirwaySection> airways;
     size_t padding = 0;  // zero bytes between the header and the first section
 
     Bytes build(SceneryLayout* layout = nullptr) const;

@@ -294,7 +294,7 @@ TEST_F(MainWindow, MenusCarryTheirCaptionsAndShortcuts) {
         {"mnuFileOpen", "&Open", "Ctrl+O", true},
         {"mnuFileSaveDb", "&Save to database", "Shift+F12", true},
         {"mnuFilePrint", "&Print", "Ctrl+P", true},
-        {"mnuFileImportRoutes", "I&mport Fixes and Routes", "Ctrl+F10", false},
+        {"mnuFileImportRoutes", "I&mport Fixes and Routes", "Ctrl+F10", true},
         {"mnuFileExit", "E&xit", "Ctrl+X", true},
         {"Grid1", "&Grid", "Shift+Ctrl+F9", true},
         {"mnuViewRound", "&Round", "Shift+Ctrl+F11", true},

@@ -1,0 +1,117 @@
+// The enroute network of the scenery: named waypoints (fixes), jet routes and
+// victor airways, as the fix and route import reads and writes them
+// (TBglScanObject::BuildAirwayNetwork).
+//
+// Waypoints and airways sit in a chain of sections of files with the extended
+// header: the int32 at 0xA4 is the file offset of the first section. A
+// section is int32 id 1, int32 size (the next section follows at 8 + size),
+// int32 kind (6 waypoints, 7 victor airway, 8 jet route), records from +16.
+// A waypoint key is the two-character region followed by the ident.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace airwayfmt {
+constexpr int64_t ChainOffset = 0xA4;  // file offset of the first section
+constexpr int32_t SectionId = 1;
+constexpr int32_t KindWaypoints = 6, KindVictorAirway = 7, KindJetRoute = 8;
+constexpr int64_t SectionRecords = 16;  // first record of a section
+constexpr int32_t WaypointRecordId = 0x10008;
+constexpr int32_t AirwayNameRecordId = 0x10006;
+constexpr int32_t AirwayPointRecordId = 0x11002;
+constexpr size_t KeyLength = 7;
+// Waypoint units: latitude in metres, longitude in 2^31 parts of 180 degrees.
+constexpr double MetresPerDegree = 111130.5555555556;
+inline double WaypointLatitude(int32_t metres) { return metres / MetresPerDegree; }
+inline double WaypointLongitude(int32_t units) { return units * 180.0 / 2147483647.0; }
+}  // namespace airwayfmt
+
+#pragma pack(push, 1)
+// One waypoint of the table: 28 bytes.
+struct WaypointRecord {
+    double Lat;
+    double Lon;
+    char Key[12];  // region and ident, NUL-terminated
+};
+#pragma pack(pop)
+static_assert(sizeof(WaypointRecord) == 28, "WaypointRecord must be 28 bytes");
+
+// TEXT with every blank replaced by "_" (keys and airway names).
+std::string BlanksToUnderscores(std::string text);
+
+// The waypoint table: every waypoint of the scenery under its upper-cased key
+// (at most 11 characters). It is walked in the order the keys were first
+// stored; a key stored again takes the later record and keeps its place.
+// Looking a key up costs the same however many waypoints the table holds.
+class TWaypointTable {
+public:
+    static constexpr size_t kMaxKey = sizeof(WaypointRecord::Key) - 1;
+
+    // Stores a record of LAT, LON and KEY (cut to kMaxKey characters) under
+    // the upper-cased key.
+    void Add(std::string_view key, double lat, double lon);
+    // The record stored under the upper-cased KEY, copied to OUT.
+    bool Find(std::string_view key, WaypointRecord& out) const;
+    size_t Count() const { return records_.size(); }
+    // The record at POSITION of the table's order.
+    WaypointRecord At(size_t position) const { return records_[position]; }
+    void Clear();
+
+    // Look-ups in bulk. Each look-up waits for memory (the table is far
+    // larger than the caches); asking for the memory of many keys first lets
+    // those waits overlap.
+    // The position of the record stored under KEY, -1 when there is none.
+    int64_t Position(std::string_view key) const;
+    // Asks for the memory that a look-up or a storing of KEY will touch.
+    void Prefetch(std::string_view key) const;
+    void PrefetchRecord(size_t position) const { __builtin_prefetch(&records_[position]); }
+    // Makes room for COUNT more keys without growing on the way.
+    void Reserve(size_t count);
+
+private:
+    // The upper-cased key, NUL-padded to 12 bytes.
+    struct Key {
+        uint64_t lo = 0;
+        uint32_t hi = 0;
+    };
+    // A slot holds its key beside the record's index, so that a look-up
+    // touches one slot per probe and nothing else until it has found.
+    struct Slot {
+        uint64_t lo = 0;
+        uint32_t hi = 0;
+        uint32_t index = 0;  // record index + 1; 0 is empty
+    };
+    static bool makeKey(std::string_view text, Key& out);
+    static uint64_t hashOf(uint64_t lo, uint32_t hi);
+    // The slot of K: where it is, or the empty slot where it would go.
+    size_t slotOf(const Key& k) const;
+    void grow();
+
+    std::vector<WaypointRecord> records_;
+    std::vector<Slot> slots_;
+};
+
+// The great-circle distance in metres (haversine, sphere of radius
+// 6367311.808277459 m) from (LAT1, LON1) to (LAT2, LON2), degrees, and the
+// initial true course there in degrees 0..360.
+struct DistanceCourse {
+    double Distance = 0;
+    double Course = 0;
+};
+struct GeoPoint {
+    double Lat = 0;
+    double Lon = 0;
+};
+DistanceCourse DistanceAndCourse(const GeoPoint& from, const GeoPoint& to);
+// The distance of DistanceAndCourse alone.
+double GreatCircleDistance(const GeoPoint& from, const GeoPoint& to);
+
+// The route lines of the import's jet list and victor list: the airway name,
+// then for each of its waypoints a blank and the waypoint key.
+using RouteList = std::vector<std::string>;
+
+// "%.4f" of VALUE (as printf writes it in the C locale) appended to OUT.
+void AppendFixed4(std::string& out, double value);

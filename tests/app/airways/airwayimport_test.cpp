@@ -1,0 +1,334 @@
+// The whole fix and route import (BuildAirwayNetwork) over a simulator folder
+// written by the test-scenery generator, its files read back by their formats.
+#include "airwayfixture.h"
+
+#include "cachegen.h"
+#include "magvardb.h"
+#include "navengine.h"
+
+#include <algorithm>
+
+using namespace airwaytest;
+using Outcome = AirwayImportResult::Outcome;
+
+namespace {
+
+const double k100km = 100000 / kMetresPerDegree;  // degrees of latitude
+const WaypointEntry A = waypoint("K1AAAAA", 10, 20);
+const WaypointEntry B = waypoint("K1BBBBB", 10 + k100km, 20);
+const WaypointEntry C = waypoint("K1CCCCC", 10 + 2 * k100km, 20);
+const WaypointEntry FAR = waypoint("K1FAR", 10 + 35 * k100km, 20);  // 3,500 km north of A
+
+// A JRT or VAWY record from FROM to TO as the import writes it.
+Record legRecord(int type, const std::string& route, const WaypointEntry& from, const WaypointEntry& to) {
+    Record r{};
+    r.type = type;
+    r.lat = recordLat(latOf(from.lat));
+    r.lon = recordLon(lonOf(from.lon));
+    r.id = route.substr(0, 5);
+    r.name = to.key;
+    r.at64 = -1;
+    r.at68 = recordLat(latOf(to.lat));
+    r.at72 = recordLon(lonOf(to.lon));
+    return r;
+}
+
+// The fields of a leg record that carry its meaning.
+std::string describe(const Record& r) {
+    return std::to_string(r.type) + " " + r.id + " " + std::to_string(r.lat) + "," + std::to_string(r.lon) + " -> " +
+           r.name + " " + std::to_string(r.at68) + "," + std::to_string(r.at72) + " tag " + std::to_string(r.at64);
+}
+std::vector<std::string> describe(const std::vector<Record>& records) {
+    std::vector<std::string> out;
+    for (const Record& r : records) out.push_back(describe(r));
+    return out;
+}
+
+struct Leg {
+    WaypointEntry from, to;
+};
+
+TEST(AirwayImport, LegsOfJetRoutesAndVictorAirways) {
+    const WaypointEntry unknown{0, 0, "K1NONE"};
+    WaypointEntry lower = A;
+    lower.key = "k1aaaaa";  // found under the upper-cased key
+    struct Case {
+        const char* what;
+        bool jet;
+        std::string name;
+        std::vector<WaypointEntry> route;
+        std::vector<Leg> legLines;  // lines of the leg text, in order
+        std::vector<Leg> records;   // records of the database file, in order
+    };
+    const Case cases[] = {
+        {"three keys 100 km apart", true, "J1", {A, B, C}, {{A, B}, {B, C}}, {{A, B}, {B, C}}},
+        {"a 3,500 km leg: text only, the start stays", true, "J2", {A, FAR, B}, {{A, FAR}, {A, B}}, {{A, B}}},
+        {"an unknown key moves nothing", true, "J3", {A, unknown, B}, {{A, B}}, {{A, B}}},
+        {"the second key unknown: the first known one starts", true, "J4", {unknown, A, B, C},
+         {{A, B}, {B, C}}, {{A, B}, {B, C}}},
+        {"a leg of 0 m: text only", true, "J5", {A, A, B}, {{A, A}, {A, B}}, {{A, B}}},
+        {"keys of any case", true, "J6", {lower, B}, {{A, B}}, {{A, B}}},
+        {"nothing known", true, "J7", {unknown, unknown}, {}, {}},
+        {"victor airways: every leg, the end starts the next", false, "V1", {A, FAR, B},
+         {{A, FAR}, {FAR, B}}, {{A, FAR}, {FAR, B}}},
+        {"victor airways pass over unknown keys", false, "V2", {A, unknown, B}, {{A, B}}, {{A, B}}},
+        {"a name longer than five characters", true, "J123456", {A, B}, {{A, B}}, {{A, B}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ImportRig rig;
+        std::vector<std::string> keys;
+        for (const WaypointEntry& w : c.route) keys.push_back(w.key);
+        rig.put("Scenery/World/scenery/nav.bgl",
+                {waypointSection({A, B, C, FAR}), c.jet ? jetRoute(c.name, keys) : victorAirway(c.name, keys)});
+        const AirwayImportResult r = rig.run();
+        ASSERT_EQ(r.outcome, Outcome::Imported) << r.message;
+
+        std::vector<std::string> expectedLines;
+        for (const Leg& l : c.legLines) expectedLines.push_back(legLine(c.name, l.from, l.to));
+        std::vector<Record> expectedRecords;
+        for (const Leg& l : c.records)
+            expectedRecords.push_back(legRecord(c.jet ? NAV_JRT : NAV_VAWY, c.name, l.from, l.to));
+        const char* legsFile = c.jet ? airwayfiles::JetLegs : airwayfiles::VictorLegs;
+        const char* cacheFile = c.jet ? airwayfiles::JetCache : airwayfiles::VictorCache;
+        EXPECT_EQ(rig.lines(legsFile), expectedLines);
+        EXPECT_EQ(describe(rig.records(cacheFile)), describe(expectedRecords));
+        EXPECT_EQ(c.jet ? r.jetLegs : r.victorLegs, expectedRecords.size());
+        // The other kind's files are written empty.
+        EXPECT_TRUE(rig.lines(c.jet ? airwayfiles::VictorLegs : airwayfiles::JetLegs).empty());
+        EXPECT_TRUE(rig.records(c.jet ? airwayfiles::VictorCache : airwayfiles::JetCache).empty());
+        EXPECT_EQ(fs::file_size(rig.file(c.jet ? airwayfiles::VictorCache : airwayfiles::JetCache)), 128u);
+    }
+}
+
+TEST(AirwayImport, WritesEveryFileFromSeveralSceneryFiles) {
+    ImportRig rig;
+    // Waypoints in one file, routes in another that comes first in the
+    // walk: the routes find waypoints of any file.
+    const std::string nav = rig.put("Scenery/World/scenery/nav.bgl", {waypointSection({A, B, C})});
+    const std::string routes = rig.put("Scenery/Apt/routes.bgl",
+                                       {jetRoute("J1", {"K1AAAAA", "K1BBBBB"}),
+                                        victorAirway("V 1", {"K1CCCCC", "K1BBBBB", "K1AAAAA"})});
+    SceneryBuilder plain;  // no extended header: not listed, not read
+    plain.ndbs.resize(1);
+    rig.put("Scenery/Apt/plain.bgl", plain.build());
+    rig.put("Scenery/Apt/readme.txt", Bytes(200, 'x'));
+
+    const AirwayImportResult r = rig.run();
+    ASSERT_EQ(r.outcome, Outcome::Imported) << r.message;
+    EXPECT_EQ(r.files, 2u);
+    EXPECT_EQ(r.waypoints, 3u);
+    EXPECT_EQ(r.jetRoutes, 1u);
+    EXPECT_EQ(r.victorAirways, 1u);
+    EXPECT_EQ(r.jetLegs, 1u);
+    EXPECT_EQ(r.victorLegs, 2u);
+
+    // Subfolders before the files of their folder, names in order, paths
+    // lower-cased.
+    EXPECT_EQ(rig.lines(airwayfiles::FileList), (std::vector<std::string>{lowered(routes), lowered(nav)}));
+    EXPECT_EQ(rig.lines(airwayfiles::JetList), (std::vector<std::string>{"J1 K1AAAAA K1BBBBB"}));
+    EXPECT_EQ(rig.lines(airwayfiles::VictorList), (std::vector<std::string>{"V_1 K1CCCCC K1BBBBB K1AAAAA"}));
+    EXPECT_EQ(rig.lines(airwayfiles::VictorLegs),
+              (std::vector<std::string>{legLine("V_1", C, B), legLine("V_1", B, A)}));
+    EXPECT_EQ(rig.records(airwayfiles::Waypoints).size(), 3u);
+    // Every file where its relative name says; database files begin with
+    // the database header.
+    for (const char* f : {airwayfiles::FileList, airwayfiles::JetCache, airwayfiles::JetLegs,
+                          airwayfiles::VictorCache, airwayfiles::VictorLegs, airwayfiles::Waypoints,
+                          airwayfiles::JetList, airwayfiles::VictorList})
+        EXPECT_TRUE(rig.exists(f)) << f;
+    for (const char* f : {airwayfiles::JetCache, airwayfiles::VictorCache, airwayfiles::Waypoints}) {
+        const Bytes bytes = readFile(rig.file(f));
+        ASSERT_GE(bytes.size(), 128u);
+        EXPECT_EQ((bytes.size() - 128) % 80, 0u);
+        EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 128), cacheHeader()) << f;
+    }
+    // No temporary file is left.
+    for (const auto& e : fs::recursive_directory_iterator(rig.out.path()))
+        EXPECT_EQ(e.path().string().find(".~import"), std::string::npos) << e.path();
+}
+
+TEST(AirwayImport, FixItemsOfTheWaypoints) {
+    // The engine's variation table gives the fixes' variation.
+    InitMvTable(65160);
+    for (int lon = 0; lon < 360; ++lon)
+        for (int lat = -90; lat <= 90; ++lat) {
+            const uint16_t v = uint16_t(lat * 100 + lon * 7);
+            AddMvItem(&v, lat, lon);
+        }
+    ImportRig rig;
+    const WaypointEntry k1 = waypoint("K1ABCDE", 47.5, -122.25);
+    const WaypointEntry k2 = waypoint("K2XYZ", -33.9, 151.2);
+    const WaypointEntry k2again = waypoint("k2xyz", -33.8, 151.3);
+    rig.put("Scenery/a/nav.bgl", {waypointSection({k1, k2})});
+    rig.put("Scenery/b/nav.bgl", {waypointSection({k2again})});
+    ASSERT_EQ(rig.run().outcome, Outcome::Imported);
+
+    const std::vector<Record> fixes = rig.records(airwayfiles::Waypoints);
+    ASSERT_EQ(fixes.size(), 2u);
+    struct Expected {
+        WaypointEntry w;
+        const char* id;
+        const char* name;
+    };
+    // The key read again replaces the first record in its place; the fix
+    // takes the key as the scenery spells it.
+    const Expected expected[] = {{k1, "ABCDE", "K1.ABCDE"}, {k2again, "xyz", "k2.xyz"}};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const Record& f = fixes[i];
+        const double lat = latOf(expected[i].w.lat), lon = lonOf(expected[i].w.lon);
+        const double magVar = GetMagVar(lat, lon);
+        ASSERT_NE(magVar, 0.0);
+        EXPECT_EQ(f.type, NAV_FIX);
+        EXPECT_EQ(f.lat, recordLat(lat));
+        EXPECT_EQ(f.lon, recordLon(lon));
+        EXPECT_EQ(f.id, expected[i].id);
+        EXPECT_EQ(f.name, expected[i].name);
+        EXPECT_EQ(f.magdev, uint16_t(uint32_t(int32_t(std::nearbyint(magVar / 360.0 * 65535.0)))));
+        EXPECT_EQ(f.course, 0);
+        EXPECT_EQ(f.range, 0);
+        EXPECT_EQ(f.at64, -1);
+        EXPECT_EQ(f.alt, 0);
+        EXPECT_EQ(f.freq, 0u);
+    }
+    FreeMvTable();
+}
+
+TEST(AirwayImport, FoldersOfWorldlcAndSeasonsAreNeverRead) {
+    ImportRig rig;
+    const std::string nav = rig.put("Scenery/World/scenery/nav.bgl", {waypointSection({A, B})});
+    // Each of these would stop the import if it were read.
+    const std::vector<AirwaySection> poison = {waypointSection({waypoint("K1", 1, 1)})};
+    rig.put("Scenery/WorldLC/scenery/lc.bgl", poison);
+    rig.put("Scenery/worldlc.bgl", poison);
+    rig.put("Scenery/Seasons/s.bgl", poison);
+    const AirwayImportResult r = rig.run();
+    ASSERT_EQ(r.outcome, Outcome::Imported) << r.message;
+    EXPECT_EQ(rig.lines(airwayfiles::FileList), (std::vector<std::string>{lowered(nav)}));
+    EXPECT_EQ(r.waypoints, 2u);
+}
+
+TEST(AirwayImport, KeysThatCannotBeAWaypointsEndTheImport) {
+    struct Case {
+        const char* what;
+        AirwaySection section;
+        const char* message;  // "" : the import goes on
+    };
+    const Case cases[] = {
+        {"a waypoint key of two characters", waypointSection({waypoint("K1", 5, 5)}),
+         "Import stopped: the waypoint key \"K1\" is too short, file: "},
+        {"a waypoint key of no characters", waypointSection({waypoint("", 5, 5)}),
+         "Import stopped: the waypoint key \"\" is too short, file: "},
+        {"a waypoint at 0N 0E", waypointSection({WaypointEntry{0, 0, "K1ZERO"}}),
+         "Import stopped: the waypoint \"K1ZERO\" lies at 0N 0E, file: "},
+        {"a victor airway key of two characters", victorAirway("V 9", {"K1AAAAA", "K1"}),
+         "Import stopped: the waypoint key \"K1\" of victor airway \"V_9\" is too short, file: "},
+        {"a jet route key of two characters", jetRoute("J9", {"K1AAAAA", "K1"}), ""},
+        {"a waypoint at 0N 1E", waypointSection({waypoint("K1ONE", 0, 1)}), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ImportRig rig;
+        rig.put("Scenery/a/good.bgl", {waypointSection({A, B})});
+        const std::string bad = rig.put("Scenery/b/bad.bgl", {c.section});
+        // Files of an earlier import stay as they were when this one stops.
+        fs::create_directories(rig.out.path() / "database");
+        writeText((rig.out.path() / airwayfiles::JetCache).string(), "earlier");
+        const AirwayImportResult r = rig.run();
+        if (!*c.message) {
+            EXPECT_EQ(r.outcome, Outcome::Imported) << r.message;
+            continue;
+        }
+        EXPECT_EQ(r.outcome, Outcome::Failed);
+        EXPECT_EQ(r.message, c.message + lowered(bad));
+        // The file list was written before the files were read.
+        EXPECT_EQ(rig.lines(airwayfiles::FileList).size(), 2u);
+        EXPECT_EQ(readText(rig.file(airwayfiles::JetCache)), "earlier");
+        for (const char* f : {airwayfiles::JetLegs, airwayfiles::VictorCache, airwayfiles::VictorLegs,
+                              airwayfiles::Waypoints, airwayfiles::JetList, airwayfiles::VictorList})
+            EXPECT_FALSE(rig.exists(f)) << f;
+    }
+}
+
+TEST(AirwayImport, DamagedFileIsReadAsFarAsItGoes) {
+    ImportRig rig;
+    rig.put("Scenery/a/first.bgl", {waypointSection({A})});
+    SceneryBuilder b;
+    b.airways = {waypointSection({B}), waypointSection({C})};
+    SceneryLayout layout;
+    Bytes damaged = b.build(&layout);
+    put32(damaged, layout.airwaySections[1] + 4, uint32_t(damaged.size()));  // runs past the end
+    const std::string path = rig.put("Scenery/b/damaged.bgl", damaged);
+    rig.put("Scenery/c/last.bgl", {waypointSection({FAR}), jetRoute("J1", {"K1AAAAA", "K1BBBBB", "K1CCCCC"})});
+
+    const AirwayImportResult r = rig.run();
+    ASSERT_EQ(r.outcome, Outcome::Imported) << r.message;
+    ASSERT_EQ(rig.reports.size(), 1u);
+    EXPECT_EQ(rig.reports[0].text, "Damaged scenery data: the waypoint and airway section runs past the end of "
+                                   "the file, file: " + lowered(path));
+    std::vector<std::string> fixes;
+    for (const Record& f : rig.records(airwayfiles::Waypoints)) fixes.push_back(f.name);
+    EXPECT_EQ(fixes, (std::vector<std::string>{"K1.AAAAA", "K1.BBBBB", "K1.FAR"}));
+    EXPECT_EQ(rig.lines(airwayfiles::JetLegs), (std::vector<std::string>{legLine("J1", A, B)}));
+}
+
+TEST(AirwayImport, OutputFoldersAreMatchedWithoutRegardToCase) {
+    ImportRig rig;
+    rig.put("Scenery/a/nav.bgl", {waypointSection({A, B}), jetRoute("J1", {"K1AAAAA", "K1BBBBB"})});
+    fs::create_directories(rig.out.path() / "SYSTEM");
+    fs::create_directories(rig.out.path() / "DataBase");
+    writeText((rig.out.path() / "DataBase" / "WAYPOINTS.KVD").string(), "earlier");
+    ASSERT_EQ(rig.run().outcome, Outcome::Imported);
+    std::vector<std::string> entries;
+    for (const auto& e : fs::recursive_directory_iterator(rig.out.path()))
+        entries.push_back(fs::relative(e.path(), rig.out.path()).string());
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"DataBase", "DataBase/WAYPOINTS.KVD", "DataBase/jroutes.kvd",
+                                                 "DataBase/vroutes.kvd", "SYSTEM", "SYSTEM/awyfiles.txt",
+                                                 "SYSTEM/jroutes.rt", "SYSTEM/jroutes.txt", "SYSTEM/vroutes.rt",
+                                                 "SYSTEM/vroutes.txt"}));
+    EXPECT_EQ(scantest::readRecords((rig.out.path() / "DataBase" / "WAYPOINTS.KVD").string()).size(), 2u);
+}
+
+TEST(AirwayImport, ProgressEvents) {
+    ImportRig rig;
+    const std::string nav = rig.put("Scenery/a/nav.bgl", {waypointSection({A})});
+    std::vector<std::string> events;
+    rig.scanner.OnBglFindEvent = [&](TBglScanObject*, const std::string& t) { events.push_back("find " + t); };
+    rig.scanner.OnWayPointScanEvent = [&](TBglScanObject*, const std::string& t) { events.push_back("scan " + t); };
+    rig.scanner.OnWayPointSaveEvent = [&](TBglScanObject*, const std::string& t) { events.push_back("save " + t); };
+    ASSERT_EQ(rig.run().outcome, Outcome::Imported);
+    const std::string simFolder = rig.sim.path().string();
+    EXPECT_EQ(events, (std::vector<std::string>{
+                          "find " + simFolder, "find " + simFolder + "/Scenery", "find " + simFolder + "/Scenery/a",
+                          "scan " + lowered(nav), "save Computing J-Routes", "save Computing Victor Airways",
+                          "save Saving waypoints to " + rig.file(airwayfiles::Waypoints)}));
+}
+
+TEST(AirwayImport, SimulatorFolderThatIsNotThereWritesNothing) {
+    ImportRig rig;
+    rig.scanner.ImportSimFolder = (rig.sim.path() / "missing").string();
+    const AirwayImportResult r = rig.run();
+    EXPECT_EQ(r.outcome, Outcome::Failed);
+    EXPECT_EQ(r.message, "The simulator folder " + rig.scanner.ImportSimFolder + " cannot be found");
+    EXPECT_TRUE(fs::is_empty(rig.out.path()));
+}
+
+TEST(AirwayImport, AFileThatCannotBeWrittenStopsTheImportAndKeepsTheOthers) {
+    ImportRig rig;
+    rig.put("Scenery/a/nav.bgl", {waypointSection({A, B}), jetRoute("J1", {"K1AAAAA", "K1BBBBB"})});
+    // A folder where the victor airways' database file should go.
+    fs::create_directories(rig.out.path() / airwayfiles::VictorCache / "in-the-way");
+    const AirwayImportResult r = rig.run();
+    EXPECT_EQ(r.outcome, Outcome::Failed);
+    EXPECT_NE(r.message.find(rig.file(airwayfiles::VictorCache)), std::string::npos) << r.message;
+    EXPECT_EQ(rig.records(airwayfiles::JetCache).size(), 1u);  // written before
+    EXPECT_EQ(rig.lines(airwayfiles::JetLegs).size(), 1u);
+    for (const char* f : {airwayfiles::VictorLegs, airwayfiles::Waypoints, airwayfiles::JetList})
+        EXPECT_FALSE(rig.exists(f)) << f;
+    for (const auto& e : fs::recursive_directory_iterator(rig.out.path()))
+        EXPECT_EQ(e.path().string().find(".~import"), std::string::npos) << e.path();
+}
+
+}  // namespace
