@@ -172,7 +172,9 @@ TEST_F(TypicalRoad, MapToPlanWindowToGpsExportGivesKvnsFiles) {
     QTest::mousePress(w->Map, Qt::RightButton, Qt::ControlModifier, at(ksea->Lat, ksea->Lon));
     QTest::mouseMove(w->Map, at(kpdx->Lat, kpdx->Lon));
     EXPECT_TRUE(w->StatusPane->text().contains(" nm,  ")) << w->StatusPane->text().toStdString();
-    if (shots) EXPECT_TRUE(w->grab().save(folder + "typicalroad_measure.png"));
+    if (shots) {
+        EXPECT_TRUE(w->grab().save(folder + "typicalroad_measure.png"));
+    }
     QTest::mouseRelease(w->Map, Qt::RightButton, Qt::ControlModifier, at(kpdx->Lat, kpdx->Lon));
     for (size_t i = 0; i < gui.size(); ++i) {
         SCOPED_TRACE(i);

@@ -687,8 +687,9 @@ TEST_F(PlanWindow, RoutedPlanFromTheDefaultDatabaseIsReadable) {
         for (int r = 1; r <= rows; ++r)
             EXPECT_LE(fm.horizontalAdvance(cell(r, c)), window->grdFlightPlan->columnWidth(c))
                 << "row " << r << " column " << c << ": " << cell(r, c).toStdString();
-    if (const char* shots = std::getenv("KRV_SCREENSHOTS"))
+    if (const char* shots = std::getenv("KRV_SCREENSHOTS")) {
         ASSERT_TRUE(window->grab().save(QString(shots) + "/planwindow_ksea_kpdx.png"));
+    }
 }
 
 }  // namespace
