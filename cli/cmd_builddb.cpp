@@ -49,19 +49,6 @@ struct Options {
     std::vector<std::string> load;
 };
 
-// The one-line form of a message with "\r" line breaks.
-std::string oneLine(const std::string& text) {
-    std::string out;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('\r', start);
-        if (end == std::string::npos) end = text.size();
-        if (end > start) out += (out.empty() ? "" : ": ") + text.substr(start, end - start);
-        start = end + 1;
-    }
-    return out;
-}
-
 // A host path made absolute (the build enters the simulator folder); a
 // Windows path with a drive letter stays as it is.
 std::string absoluteHost(const std::string& path) {
@@ -202,7 +189,7 @@ int run(const kvn::Args& args) {
     } else {
         for (const std::string& line : build.ErrorLines) std::fprintf(stderr, "%s\n", line.c_str());
     }
-    if (!result.written()) return kvn::fail("build-db: " + oneLine(result.message));
+    if (!result.written()) return kvn::fail("build-db: " + kvn::oneLine(result.message));
     return errorsWritten ? 0 : 1;
 }
 

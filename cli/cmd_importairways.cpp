@@ -41,19 +41,6 @@ const char kHelp[] =
     "Damaged scenery files are reported on standard error and read as far as they go.\n"
     "A failure stops the import; the files completed before stay.\n";
 
-// The one-line form of a message with "\r" line breaks.
-std::string oneLine(const std::string& text) {
-    std::string out;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('\r', start);
-        if (end == std::string::npos) end = text.size();
-        if (end > start) out += (out.empty() ? "" : ": ") + text.substr(start, end - start);
-        start = end + 1;
-    }
-    return out;
-}
-
 bool isFolder(const std::string& path) {
     struct stat st;
     return ::stat(HostPath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -92,7 +79,7 @@ int run(const kvn::Args& args) {
     scanner.ImportSimFolder = absolute(fsPath);
     scanner.ImportFolder = out;
     scanner.OnBglErrorEvent = [](TBglScanObject*, uint32_t, const std::string& text) {
-        std::fprintf(stderr, "kvn: import-airways: %s\n", oneLine(text).c_str());
+        std::fprintf(stderr, "kvn: import-airways: %s\n", kvn::oneLine(text).c_str());
     };
     if (::isatty(STDERR_FILENO))
         scanner.OnWayPointSaveEvent = [](TBglScanObject*, const std::string& text) {
@@ -101,7 +88,7 @@ int run(const kvn::Args& args) {
     const AirwayImportResult r = scanner.BuildAirwayNetwork();
     FreeMvTable();
     if (r.outcome != AirwayImportResult::Outcome::Imported)
-        return kvn::fail("import-airways: " + oneLine(r.message));
+        return kvn::fail("import-airways: " + kvn::oneLine(r.message));
     std::printf("%zu scenery files, %zu waypoints, %zu jet routes (%zu legs), %zu victor airways (%zu legs)\n",
                 r.files, r.waypoints, r.jetRoutes, r.jetLegs, r.victorAirways, r.victorLegs);
     return 0;

@@ -22,6 +22,8 @@ struct Registration {
 // Prints "kvn: MESSAGE" to stderr and returns the failure status.
 int fail(const std::string& message);
 bool wantsHelp(const Args& args);
+// The one-line form of a message with "\r" line breaks (the parts joined by ": ").
+std::string oneLine(const std::string& text);
 
 // Loads cache files into the engine in order, as the main window's Open does:
 // stores cleared, every file appended, index lists built. False (with a

@@ -22,6 +22,18 @@ int fail(const std::string& message) {
     return 1;
 }
 
+std::string oneLine(const std::string& text) {
+    std::string out;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\r', start);
+        if (end == std::string::npos) end = text.size();
+        if (end > start) out += (out.empty() ? "" : ": ") + text.substr(start, end - start);
+        start = end + 1;
+    }
+    return out;
+}
+
 bool wantsHelp(const Args& args) {
     return std::any_of(args.begin(), args.end(),
                        [](const std::string& a) { return a == "--help" || a == "-h"; });
