@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace sidstar {
@@ -323,6 +324,17 @@ NavDashLineKind ParseNavDashLine(std::string_view raw, const NavDashDefaults& de
 
 NavDashFile ReadNavDashFile(const std::string& path, const NavDashDefaults& defaults) {
     NavDashFile out;
+    // Only a file ends: a folder, a pipe or a device is refused before it is
+    // opened.
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        out.readError = errno ? errno : ENOENT;
+        return out;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        out.readError = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return out;
+    }
     errno = 0;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
     if (!f) {

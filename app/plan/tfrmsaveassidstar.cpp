@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -72,6 +73,8 @@ TfrmSaveAsSidStar::TfrmSaveAsSidStar(QWidget* parent) : QDialog(parent) {
     btnHelp->setToolTip(Txt(SharedText::HintHelp));
     btnHelp->setAutoDefault(false);
     connect(buttons, &QDialogButtonBox::helpRequested, this, &TfrmSaveAsSidStar::btnHelpClick);
+    auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
+    connect(f1, &QShortcut::activated, this, &TfrmSaveAsSidStar::btnHelpClick);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 

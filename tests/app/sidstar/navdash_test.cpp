@@ -245,7 +245,10 @@ TEST_F(NavDashFile, EmptyUnreadableAndOverfullFiles) {
     const auto folder = sidstar::ReadNavDashFile(dir.path().string(), {});
     EXPECT_NE(folder.readError, 0);
     EXPECT_TRUE(folder.items.empty());
-    EXPECT_NE(sidstar::ReadNavDashFile(dir.file("missing.txt"), {}).readError, 0);
+    EXPECT_EQ(folder.readError, EISDIR);
+    EXPECT_EQ(sidstar::ReadNavDashFile(dir.file("missing.txt"), {}).readError, ENOENT);
+    // A device that never ends is refused, not read.
+    EXPECT_EQ(sidstar::ReadNavDashFile("/dev/zero", {}).readError, EINVAL);
 
     std::string many;
     for (int i = 0; i < 805; ++i) many += a + "\n";

@@ -4,6 +4,7 @@
 
 #include "cachegen.h"
 #include "navitems.h"
+#include "packedcopy.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ std::vector<int> planTypes() {
     for (int i = 0; i < PlanGetCount(); ++i) {
         PlanItem p;
         PlanGetItem(&p, i);
-        t.push_back(p.Type);
+        t.push_back(copyOf(p.Type));
     }
     return t;
 }

@@ -35,7 +35,7 @@ namespace fs = std::filesystem;
 
 std::vector<int> planTypes() {
     std::vector<int> t;
-    for (int i = 0; i < PlanGetCount(); ++i) t.push_back(itemAt(i).Type);
+    for (int i = 0; i < PlanGetCount(); ++i) t.push_back(copyOf(itemAt(i).Type));
     return t;
 }
 
@@ -202,7 +202,9 @@ TEST_F(SidStarWindow, TheSaveDialogStartsInTheProcedureFolderAndKeepsItsType) {
         EXPECT_EQ(comment->toolTip(), "Type an optional comment for this SID/STAR File (59 chars. max)");
         EXPECT_TRUE(d.findChild<QRadioButton*>("rbSid")->isChecked());
         EXPECT_EQ(d.findChild<QRadioButton*>("rbStar")->text(), "S&tar");
-        EXPECT_NE(d.findChild<QPushButton*>("btnHelp"), nullptr);
+        // Help names the help file it cannot find.
+        d.findChild<QPushButton*>("btnHelp")->click();
+        EXPECT_EQ(boxes.boxTexts(), QStringList{q("Can't open " + program.file("HELP/KORVANE.CHM"))});
         if (const char* shots = std::getenv("KRV_SCREENSHOTS")) {
             comment->setText("Runway 16 departure via the river");
             EXPECT_TRUE(d.grab().save(QString(shots) + "/sidstar_saveas.png"));

@@ -106,7 +106,7 @@ TEST_F(KvnSidStar, ImportSaveInsertAndExportRoundTrip) {
     ASSERT_EQ(r.status, 0) << r.err;
     items = planFile(plan);
     std::vector<int> types;
-    for (const PlanItem& p : items) types.push_back(p.Type);
+    for (const PlanItem& p : items) types.push_back(copyOf(p.Type));
     EXPECT_EQ(types, (std::vector<int>{NAV_APT, 15, 16, 17, NAV_APT}));
     EXPECT_NE(r.out.find("\"SID_VOR\""), std::string::npos) << r.out;
 
@@ -135,7 +135,7 @@ TEST_F(KvnSidStar, ProceduresAreInsertedWithTheWindowsRules) {
     KvnRun r = kvn("plan --db " + db + " KSEA KPDX --sid " + sid + " --star " + star + " --save " + both);
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<int> types;
-    for (const PlanItem& p : planFile(both)) types.push_back(p.Type);
+    for (const PlanItem& p : planFile(both)) types.push_back(copyOf(p.Type));
     EXPECT_EQ(types, (std::vector<int>{NAV_APT, 15, 16, 17, 20, 21, 22, NAV_APT}));
 
     krvtest::writeText(dir.file("notes.SID"), std::string(300, 'n'));
