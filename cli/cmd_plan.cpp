@@ -11,6 +11,7 @@
 #include "settingskey.h"
 #include "shell/sharedtexts.h"
 #include "shell/textformat.h"
+#include "sidstar.h"
 
 #include <algorithm>
 #include <cctype>
@@ -46,11 +47,13 @@ const char kHelp[] =
     "  --csv                 print the log as comma separated values\n"
     "  --save FILE.PLN       write the plan file\n"
     "  --export MODULE FILE  export through a flight plan export module, named by\n"
-    "                        its description or file name (e.g. \"MS GPS\")\n";
+    "                        its description or file name (e.g. \"MS GPS\")\n"
+    "  --sid FILE.SID        insert a SID behind the departure, before routing\n"
+    "  --star FILE.STA       insert a STAR in front of the destination, before routing\n";
 
 struct Options {
     std::vector<std::string> dbs, idents;
-    std::string open, aircraft, save, exportModule, exportFile;
+    std::string open, aircraft, save, exportModule, exportFile, sid, star;
     bool route = false, csv = false;
     std::optional<int> average;
     std::optional<bool> ndb, fixes;
@@ -101,6 +104,10 @@ std::optional<std::string> parse(const kvn::Args& args, Options& o) {
             o.csv = true;
         } else if (a == "--save") {
             if (!value(o.save)) return "--save needs a file";
+        } else if (a == "--sid") {
+            if (!value(o.sid)) return "--sid needs a procedure file";
+        } else if (a == "--star") {
+            if (!value(o.star)) return "--star needs a procedure file";
         } else if (a == "--export") {
             if (!value(o.exportModule) || !value(o.exportFile)) return "--export needs a module and a file";
         } else if (a.rfind("--", 0) == 0) {
@@ -316,6 +323,17 @@ int run(const kvn::Args& args) {
         if (idx < 0) return kvn::fail("plan: unknown navaid \"" + o.idents[k] + "\"");
         const PlanItem item = planItemOf(GetNavDatabasePtr()[idx]);
         if (!PlanAddItem(&item)) return kvn::fail("plan: the plan is full (800 items)");
+    }
+
+    // Procedures, with the rules of the plan window's Insert Sid and Insert Star.
+    for (const auto& [kind, file] : {std::pair{sidstar::KindSid, o.sid}, std::pair{sidstar::KindStar, o.star}}) {
+        if (file.empty()) continue;
+        std::string message = sidstar::InsertProcedure(file, kind);
+        if (!message.empty()) {
+            for (char& c : message)
+                if (c == '\r') c = ' ';
+            return kvn::fail("plan: " + message);
+        }
     }
 
     // Routing with the options of the plan window.

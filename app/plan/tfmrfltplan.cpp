@@ -2,7 +2,9 @@
 
 #include "plangrid.h"
 #include "planfile.h"
+#include "sidstar.h"
 #include "tfrmexpfp.h"
+#include "tfrmsaveassidstar.h"
 #include "tfrmwind.h"
 
 #include "aircraft/tfrmaircraft.h"
@@ -51,6 +53,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -509,10 +512,26 @@ void TfmrFltPlan::createMenus() {
     mnuAircraft = action("mnuAircraft", "&Aircraft", nullptr, btnPlane->statusTip());
     bar->addAction(mnuAircraft);
 
-    // SID/STAR procedures and NavDash exchange come with their own commands.
+    // SID/STAR procedures and the NavDash exchange.
     mnuSidStar = bar->addMenu("&Sid/Star");
     mnuSidStar->setObjectName("mnuSidStar");
-    mnuSidStar->setEnabled(false);
+    mnuSaveAsSidStar = action("mnuSaveAsSidStar", "&Save as Sid Star", nullptr,
+                              "Save the VOR, NDB and fix items of the plan as a SID or STAR");
+    mnuInsertSid = action("mnuInsertSid", "&Insert Sid", nullptr, "Insert a SID behind the departure");
+    mnuInsertStar = action("mnuInsertStar", "I&nsert Star", nullptr, "Insert a STAR in front of the destination");
+    mnuClearSid = action("mnuClearSid", "&Clear SID", nullptr, "Remove the SID items from the plan");
+    mnuClearStar = action("mnuClearStar", "C&lear STAR", nullptr, "Remove the STAR items from the plan");
+    mnuImportSidStar = action("mnuImportSidStar", "I&mport Sid/Star", nullptr,
+                              "Import a NavDash 2.5 SID/STAR file as the plan");
+    mnuExportSid = action("mnuExportSid", "&Export Sid", nullptr, "Export the SID items as a NavDash 2.5 file");
+    mnuExportStar = action("mnuExportStar", "E&xport Star", nullptr, "Export the STAR items as a NavDash 2.5 file");
+    mnuSidStar->addAction(mnuSaveAsSidStar);
+    mnuSidStar->addSeparator();
+    mnuSidStar->addActions({mnuInsertSid, mnuInsertStar});
+    mnuSidStar->addSeparator();
+    mnuSidStar->addActions({mnuClearSid, mnuClearStar});
+    mnuSidStar->addSeparator();
+    mnuSidStar->addActions({mnuImportSidStar, mnuExportSid, mnuExportStar});
 }
 
 void TfmrFltPlan::connectCommands() {
@@ -540,6 +559,14 @@ void TfmrFltPlan::connectCommands() {
     connect(mnuFileExport, &QAction::triggered, this, &TfmrFltPlan::mnuExportClick);
     connect(mnuFileImport, &QAction::triggered, this, &TfmrFltPlan::mnuImportClick);
     connect(mnuOptReverse, &QAction::triggered, this, &TfmrFltPlan::mnuReverseClick);
+    connect(mnuSaveAsSidStar, &QAction::triggered, this, &TfmrFltPlan::mnuSaveAsSidStarClick);
+    connect(mnuInsertSid, &QAction::triggered, this, &TfmrFltPlan::mnuInsertSidClick);
+    connect(mnuInsertStar, &QAction::triggered, this, &TfmrFltPlan::mnuInsertStarClick);
+    connect(mnuClearSid, &QAction::triggered, this, &TfmrFltPlan::mnuClearSidClick);
+    connect(mnuClearStar, &QAction::triggered, this, &TfmrFltPlan::mnuClearStarClick);
+    connect(mnuImportSidStar, &QAction::triggered, this, &TfmrFltPlan::mnuImportSidStarClick);
+    connect(mnuExportSid, &QAction::triggered, this, [this] { mnuExportSidStarClick(0); });
+    connect(mnuExportStar, &QAction::triggered, this, [this] { mnuExportSidStarClick(1); });
     connect(grdFlightPlan, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
         if (row != previous) grdFlightPlanClick();
     });
@@ -1090,4 +1117,131 @@ void TfmrFltPlan::edtCurLegSpeedChange() {
     refresh();
     editingSpeed_ = false;
     selectLike(item);
+}
+
+// ---- SID/STAR procedures and the NavDash exchange ----
+
+namespace {
+
+QString folderSetting(const char* name) {
+    return QString::fromLocal8Bit(settings::ReadSubKeyString(settings::InitialDirsKey, name).c_str());
+}
+
+void storeFolder(const char* name, const QString& file) {
+    settings::WriteSubKeyString(settings::InitialDirsKey, name,
+                                QFile::encodeName(QFileInfo(file).absolutePath()).toStdString());
+}
+
+std::tm localNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+}  // namespace
+
+void TfmrFltPlan::mnuSaveAsSidStarClick() { TfrmSaveAsSidStar::Execute(this); }
+
+void TfmrFltPlan::insertProcedure(int kind) {
+    // A second procedure of a kind is refused before any dialog opens.
+    if (sidstar::PlanHasKind(kind)) {
+        ShowError(sidstar::AlreadyHasText(kind));
+        return;
+    }
+    const bool star = kind == sidstar::KindStar;
+    FileDialogOptions dlg;
+    dlg.owner = this;
+    dlg.defaultExt = sidstar::ProcedureExt(kind);
+    dlg.filter = sidstar::ProcedureFilter(kind);
+    dlg.mustExist = true;
+    const char* remembered = star ? sidstar::LastInsertStar : sidstar::LastInsertSid;
+    dlg.folder = QString::fromLocal8Bit(
+        sidstar::FolderOrProcedures(settings::ReadSubKeyString(settings::InitialDirsKey, remembered)).c_str());
+    if (!ChooseOpenFile(dlg)) return;
+    storeFolder(remembered, dlg.fileName);
+    const std::string message = sidstar::InsertProcedure(QFile::encodeName(dlg.fileName).toStdString(), kind);
+    if (!message.empty()) {
+        ShowError(QString::fromLocal8Bit(message.c_str()));
+        return;
+    }
+    if (PlanGetCount() > 0) setPlanRoute(true);
+    refresh();
+}
+
+void TfmrFltPlan::mnuInsertSidClick() { insertProcedure(sidstar::KindSid); }
+void TfmrFltPlan::mnuInsertStarClick() { insertProcedure(sidstar::KindStar); }
+
+void TfmrFltPlan::mnuClearSidClick() {
+    ClearSid();
+    refresh();
+}
+
+void TfmrFltPlan::mnuClearStarClick() {
+    ClearStar();
+    refresh();
+}
+
+void TfmrFltPlan::mnuImportSidStarClick() {
+    FileDialogOptions dlg;
+    dlg.owner = this;
+    dlg.defaultExt = sidstar::NavDashExt;
+    dlg.filter = sidstar::NavDashOpenFilter;
+    dlg.mustExist = true;
+    dlg.folder = folderSetting(sidstar::LastNdPath);
+    // The plan stays as it is until a file has been read whole.
+    if (!ChooseOpenFile(dlg)) return;
+    storeFolder(sidstar::LastNdPath, dlg.fileName);
+    const std::string path = QFile::encodeName(dlg.fileName).toStdString();
+    sidstar::NavDashFile file;
+    {
+        BusyCursor busy;
+        file = sidstar::ReadNavDashFile(path, {double(edtDefSpeed->value()), double(edtDefAlt->value())});
+    }
+    if (file.readError) {
+        ShowSysError(Txt(SharedText::CantOpen) + dlg.fileName, file.readError);
+        return;
+    }
+    if (file.errorLine) {
+        ShowError(QString::fromStdString(sidstar::NavDashErrorText(file)));
+        return;
+    }
+    if (file.items.empty()) {
+        ShowInfo(sidstar::NoItemsInFile);
+        return;
+    }
+    btnClearClick();
+    for (const PlanItem& item : file.items) PlanAddItem(&item);
+    setPlanRoute(true);
+    refresh();
+    if (const std::string leftOut = sidstar::NavDashLeftOutText(file); !leftOut.empty())
+        ShowWarning(QString::fromStdString(leftOut));
+}
+
+void TfmrFltPlan::mnuExportSidStarClick(int tag) {
+    const int kind = sidstar::ExportKindOfTag(tag);
+    if (PlanGetCount() == 0) {
+        ShowWarning(Txt(SharedText::TooFewToExport));
+        return;
+    }
+    if (!sidstar::PlanHasKind(kind)) {
+        ShowWarning(QString::fromStdString(sidstar::NoProcedureToExportText(kind)));
+        return;
+    }
+    const char* remembered = kind == sidstar::KindStar ? sidstar::LastNdStarPath : sidstar::LastNdSidPath;
+    FileDialogOptions dlg;
+    dlg.owner = this;
+    dlg.filter = sidstar::NavDashSaveFilter(kind);
+    dlg.defaultExt = sidstar::NavDashExt;
+    dlg.overwritePrompt = true;
+    dlg.folder = folderSetting(remembered);
+    if (!ChooseSaveFile(dlg)) return;
+    const std::string path = QFile::encodeName(dlg.fileName).toStdString();
+    int error;
+    {
+        BusyCursor busy;
+        error = sidstar::WriteNavDashFile(path, kind, localNow());
+    }
+    storeFolder(remembered, dlg.fileName);
+    if (error) ShowError(QString::fromLocal8Bit(sidstar::CantCreateText(path, error).c_str()));
 }

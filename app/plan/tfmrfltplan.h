@@ -157,6 +157,15 @@ public:
     void mnuExportClick();
     void mnuImportClick();
     void mnuReverseClick();
+    // The Sid/Star menu.
+    void mnuSaveAsSidStarClick();
+    void mnuInsertSidClick();
+    void mnuInsertStarClick();
+    void mnuClearSidClick();
+    void mnuClearStarClick();
+    void mnuImportSidStarClick();
+    // TAG 0 exports the SID items, 1 the STAR items (any other tag counts as 0).
+    void mnuExportSidStarClick(int tag);
     void grdFlightPlanClick();
     void cmbModeChange();
     void chkTocBodClick();
@@ -174,6 +183,8 @@ public:
     QAction *btnAdjGrid, *btnCenter, *btnWind, *btnPlane, *btnBend, *btnOpen, *btnSave, *btnPrint, *btnAdv;
     QMenu *mnuFile, *mnuOptions, *mnuView, *mnuSidStar;
     QAction *mnuFileExport, *mnuFileImport, *mnuOptClear, *mnuOptRouting, *mnuOptReverse, *mnuAircraft;
+    QAction *mnuSaveAsSidStar, *mnuInsertSid, *mnuInsertStar, *mnuClearSid, *mnuClearStar, *mnuImportSidStar,
+        *mnuExportSid, *mnuExportStar;
     QComboBox* cmbMode;
     QCheckBox *chkTocBod, *chkManualSpeed;
     QLabel *lblDefAlt, *lblCurAlt, *lblDefSpeed, *lblCurSpeed;
@@ -216,6 +227,8 @@ private:
     void refresh();
     void setPlanRoute(bool on);
     void move(bool up);
+    // Insert Sid (KIND 1) or Insert Star (KIND 2).
+    void insertProcedure(int kind);
     // Writes a setting; a failure is shown.
     void writeSetting(const char* name, int value);
     // The item of the selected row; false when no item row is selected.
