@@ -85,6 +85,30 @@ QVariant NavaidListModel::headerData(int section, Qt::Orientation orientation, i
     return {};
 }
 
+QModelIndexList NavaidListModel::match(const QModelIndex& start, int role, const QVariant& value, int hits,
+                                       Qt::MatchFlags flags) const {
+    const QString text = value.toString();
+    const Qt::MatchFlags plain = flags & ~Qt::MatchWrap;
+    if (role != Qt::DisplayRole || plain != Qt::MatchStartsWith || text.isEmpty() || !start.isValid() ||
+        start.column() != 0)
+        return QAbstractTableModel::match(start, role, value, hits, flags);
+    const BglItem* items = GetNavDatabasePtr();
+    const int itemCount = items ? GetBglItemsCount() : 0;
+    const QChar first = text.front().toUpper();
+    const int count = list_.Count();
+    const int rows = flags.testFlag(Qt::MatchWrap) ? count : count - start.row();
+    QModelIndexList found;
+    for (int k = 0; k < rows && (hits < 0 || found.size() < hits); ++k) {
+        const int row = (start.row() + k) % count;
+        const int32_t i = list_[row];
+        if (i < 0 || i >= itemCount) continue;
+        // The row starts with the upper-cased ident.
+        if (QChar::fromLatin1(items[i].Id[0]).toUpper() != first) continue;
+        if (qs(RowText(items[i])).startsWith(text, Qt::CaseInsensitive)) found << index(row, 0);
+    }
+    return found;
+}
+
 void NavaidListModel::Reload() {
     beginResetModel();
     endResetModel();

@@ -54,6 +54,11 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // The list's keyboard search (rows starting with the typed text) without
+    // formatting every row of a long list: rows whose ident does not start
+    // with the first typed character are passed over.
+    QModelIndexList match(const QModelIndex& start, int role, const QVariant& value, int hits,
+                          Qt::MatchFlags flags) const override;
     // The list changed as a whole.
     void Reload();
 

@@ -272,6 +272,24 @@ TEST_F(SearchWindow, FindStepsThroughTheRowsUntilTheEnd) {
     EXPECT_EQ(window->SelectedRow(), rowOf("ALDER @ Alder"));
 }
 
+TEST_F(SearchWindow, TypingJumpsToTheNextRowStartingWithTheText) {
+    seattle();
+    open("", wholeWorld());
+    window->SelectRow(0);
+    window->lstSearch->keyboardSearch("b");
+    EXPECT_EQ(window->SelectedRow(), rowOf("BF @ Boeing Field"));
+    // The model's look-up answers as the plain one does.
+    const QModelIndex start = window->model->index(0, 0);
+    for (const char* text : {"ksea @ s", "Sea @", "a", "zz"}) {
+        const QModelIndexList fast = window->model->match(start, Qt::DisplayRole, QString(text), -1,
+                                                          Qt::MatchStartsWith | Qt::MatchWrap);
+        QModelIndexList plain;
+        for (int r = 0; r < window->model->rowCount(); ++r)
+            if (rows()[r].startsWith(QString(text), Qt::CaseInsensitive)) plain << window->model->index(r, 0);
+        EXPECT_EQ(fast, plain) << text;
+    }
+}
+
 TEST_F(SearchWindow, SortOrdersTheRowsAndTheSelectionFollows) {
     seattle();
     open("", wholeWorld());
