@@ -32,7 +32,9 @@ bool FillFromMap(NavIndexList& list, const MapFilter& filter) {
     const int count = items ? GetBglItemsCount() : 0;
     // The switches by type, runways off; other type codes are never shown.
     bool shown[16] = {};
-    for (size_t t = 0; t < filter.Shown.size(); ++t) shown[t] = filter.Shown[t] && t != NAV_RWY;
+    bool any = false;
+    for (size_t t = 0; t < filter.Shown.size(); ++t) any |= shown[t] = filter.Shown[t] && t != NAV_RWY;
+    if (!any) return true;
     const double north = filter.North, south = filter.South, east = filter.East, west = filter.West;
     for (int i = 0; i < count; ++i) {
         const BglItem& r = items[i];

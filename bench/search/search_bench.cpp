@@ -15,7 +15,8 @@
 //   type shown (what "Da&tabase" does at level 1).
 // - OpenWindow: the window made over that filter (fill, model, list view)
 //   and shown offscreen, then destroyed; OpenWindow/empty: the same with
-//   every type switched off (the window's own cost); for information.
+//   every type switched off, which lists nothing without reading the array
+//   (the window's own cost); for information.
 // - Sort/<by>/shell: the window's sort of the filled list; Sort/<by>/std:
 //   std::sort of the same list with the same comparator (CmpByName, CmpById,
 //   CmpByNav) called on the records. Both start from a copy of the filled
@@ -244,10 +245,11 @@ int main(int argc, char** argv) {
     std::printf("\n");
     reporter.ratio("fill (map filter, whole world) / one pass", "Fill", "OnePass", 1.5);
     reporter.ratio("open the window / one pass", "OpenWindow", "OnePass", 0);
+    reporter.ratio("open the window / empty window", "OpenWindow", "OpenWindow/empty", 0);
     reporter.ratio("sort by name: shell / std::sort", "Sort/name/shell", "Sort/name/std", 3);
     reporter.ratio("sort by ident: shell / std::sort", "Sort/id/shell", "Sort/id/std", 0);
     reporter.ratio("sort by kind: shell / std::sort", "Sort/kind/shell", "Sort/kind/std", 0);
-    reporter.ratio("plain shell sort by name / std::sort", "Sort/name/plain-shell", "Sort/name/std", 0);
+    reporter.ratio("plain shell sort by name / std::sort", "Sort/name/plain-shell/iterations:1", "Sort/name/std", 0);
     benchmark::Shutdown();
     return 0;
 }
