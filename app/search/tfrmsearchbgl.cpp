@@ -334,6 +334,7 @@ void TfrmSearchBgl::fillList() {
 void TfrmSearchBgl::listChanged() {
     model->Reload();
     SearchPosition = 0;
+    shownNavaid_ = -2;
     showSelection();
 }
 
@@ -374,16 +375,19 @@ int TfrmSearchBgl::SelectedNavaid() const {
 void TfrmSearchBgl::showSelection() {
     const int row = SelectedRow();
     const int navaid = SelectedNavaid();
+    LeftPane->setText(qs(RecordPaneText(navaid < 0 ? 1 : row + 1, IndexList.Count())));
+    // A selection and its current row arrive as two signals: the details are
+    // made once per navaid (and the runway chosen stays chosen).
+    if (navaid == shownNavaid_) return;
+    shownNavaid_ = navaid;
     lstRunways->clear();
     lblRwyLocation->hide();
     if (navaid < 0) {
-        LeftPane->setText(qs(RecordPaneText(1, IndexList.Count())));
         RightPane->clear();
         memDb->clear();
         return;
     }
     const BglItem& r = GetNavDatabasePtr()[navaid];
-    LeftPane->setText(qs(RecordPaneText(row + 1, IndexList.Count())));
     RightPane->setText(qs(SelectionPaneText(r)));
     QStringList lines;
     for (const std::string& line : MemoLines(r)) lines << qs(line);

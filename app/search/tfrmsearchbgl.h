@@ -153,6 +153,7 @@ private:
     MapFilter filter_;
     SearchContext context_;
     bool exporting_ = false;
+    int shownNavaid_ = -2;  // the navaid whose details are shown (-1: none)
 };
 
 // Sets the close guard of WINDOW for its lifetime.
