@@ -143,6 +143,12 @@ public:
     // The aircraft dialog, modal; the flight plan window's grid is reset to
     // two rows and rebuilt afterwards once that window exists.
     void mnuPlanAircraftClick();
+    // "Da&tabase": the navaids database window over what the map shows
+    // (mapsearch.cpp).
+    void mnuDbDataBaseClick();
+    // "&Find": asks for a text (kept lower-cased in SearchText), then the
+    // navaids database window over the navaids holding it.
+    void mnuDbFindClick();
     void mnuFileExitClick();
     void mnuOptPrefClick();  // "&Preferences"
     bool IsManualAltitude() const;  // "AltitudeMode" 2
@@ -272,6 +278,7 @@ private:
     void bringForward();
     void readColors();
     void openDatabases(const std::vector<std::string>& files);
+    void openSearchWindow(const QString& query);
     void createFlightPlanWindow();
     void createPopMap();
     void connectMapCommands();

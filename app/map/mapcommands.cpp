@@ -133,6 +133,8 @@ void TfrmKvnMain::connectMapCommands() {
     on(mnuViewTransition, [this] { mnuViewTransitionClick(); });
     on(mnuViewLargeSymbols, [this] { mnuViewLargeSymbolsClick(); });
     on(mnuControlCenters, [this] { mnuControlCentersClick(); });
+    on(mnuDbDataBase, [this] { mnuDbDataBaseClick(); });
+    for (QAction* a : {mnuDbFind, btnFind}) on(a, [this] { mnuDbFindClick(); });
     on(mnuFileAreaMan, [this] { mnuFileAreaManClick(); });
     on(mnuFileImportRoutes, [this] { mnuFileImportfixesClick(); });
     on(MnuExportWMF, [this] { MnuExportWMFClick(); });

@@ -19,6 +19,7 @@ void TfrmKvnMain::createFlightPlanWindow() {
     });
     connect(FltPlan, &TfmrFltPlan::repaintMapRequested, this, [this] { RepaintMap(); });
     connect(FltPlan, &TfmrFltPlan::centerMapRequested, this, [this](double lat, double lon) { CenterAt(lat, lon); });
+    connect(FltPlan, &TfmrFltPlan::databaseSearchRequested, this, [this] { mnuDbDataBaseClick(); });
 }
 
 void TfrmKvnMain::mnuPlanFlightPlanClick() {

@@ -306,7 +306,8 @@ TEST_F(MainWindow, MenusCarryTheirCaptionsAndShortcuts) {
         {"mnuViewZoomOut", "Zoom O&ut", "Ctrl+U", true},
         {"mnuViewFullScreen", "F&ull screen", "Alt+Home", true},
         {"mnuViewSaveOptions", "Sa&ve options", nullptr, true},
-        {"mnuDbDataBase", "Da&tabase", "Ctrl+D", false},
+        {"mnuDbDataBase", "Da&tabase", "Ctrl+D", true},
+        {"mnuDbFind", "&Find", "Ctrl+F", true},
         {"mnuControlCenters", "&Control Centers", "Shift+Ctrl+C", true},
         {"mnuPlanFlightPlan", "&Flight plan", "Shift+Ctrl+P", true},
         {"mnuPlanAircraft", "&Aircraft", "Ctrl+R", true},
@@ -473,7 +474,8 @@ TEST_F(MainWindow, CommandsOpenTheirDialogsModally) {
     DialogRecorder rec;
     auto w = create();
     const std::pair<QAction*, const char*> cases[] = {{w->btnAircraft, "TfrmAircraft"},
-                                                      {w->mnuFileNew, "TfrmNewDatabase"}};
+                                                      {w->mnuFileNew, "TfrmNewDatabase"},
+                                                      {w->mnuDbDataBase, "TfrmSearchBgl"}};
     for (const auto& [action, name] : cases) {
         EXPECT_TRUE(action->isEnabled()) << name;
         QString seen;
