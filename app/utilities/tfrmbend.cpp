@@ -133,7 +133,7 @@ QString ProfilePointLabel(const QString& name, double altitude) {
 // ---- the window ----
 
 TtFrmBend::TtFrmBend(QWidget* parent) : QDialog(parent) {
-    setObjectName("tFrmBend");
+    setObjectName("TtFrmBend");
     setWindowTitle("Flight Profile");
     resize(680, 516);
     setSizeGripEnabled(true);

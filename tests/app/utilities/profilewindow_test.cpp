@@ -134,6 +134,20 @@ TEST_F(FlightProfile, ChartsThePlansAltitudes) {
     EXPECT_TRUE(boxes->boxes.empty());
 }
 
+TEST_F(FlightProfile, FiftyItemsAreNumberedEveryTenth) {
+    for (int k = 1; k <= 50; ++k) {
+        const std::string name = "WAYPOINT NUMBER " + std::to_string(k);
+        addItem("W", name.c_str(), 500.0 * k);
+    }
+    auto w = open();
+    EXPECT_EQ(w->Chart->PointCount(), 50);
+    EXPECT_EQ(w->Chart->PointLabel(50), "Waypoint Number 50 @ FL250");
+    std::vector<std::pair<int, QString>> want;
+    for (int q = 10; q <= 50; q += 10) want.emplace_back(q, QString::number(q));
+    EXPECT_EQ(w->Chart->PointMarks(), want);
+    keepPicture(*w, "profile_fifty_items.png");
+}
+
 TEST_F(FlightProfile, ToolBarSwitchesTheType) {
     addItem("A", "A", 3000);
     addItem("B", "B", 9000);
