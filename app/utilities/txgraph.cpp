@@ -198,8 +198,6 @@ void TXGraph::mousePressEvent(QMouseEvent* event) {
     showValueBox(at, pick.point, pick.series);
 }
 
-void TXGraph::mouseMoveEvent(QMouseEvent* event) { QWidget::mouseMoveEvent(event); }
-
 void TXGraph::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     unsetCursor();
