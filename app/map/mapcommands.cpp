@@ -15,6 +15,7 @@
 #include "plan/tfrminsertfix.h"
 #include "plan/tfrmplandialog.h"
 #include "plan/tfrmtransition.h"
+#include "utilities/tcalcmain.h"
 #include "shell/coordtext.h"
 #include "shell/programpaths.h"
 #include "shell/settingstable.h"
@@ -128,6 +129,7 @@ void TfrmKvnMain::connectMapCommands() {
     for (QAction* a : {mnuPlanFlightPlan, btnFlightPlan}) on(a, [this] { mnuPlanFlightPlanClick(); });
     on(mnuPlanClear, [this] { mnuPlanClearClick(); });
     on(MnuUtilInsertFix, [this] { MnuUtilInsertFixClick(); });
+    for (QAction* a : {mnuUtilCalculator, btnCalculator}) on(a, [this] { TCalcMain::Execute(this, qs(HelpFile)); });
     on(mnuViewCenterAt, [this] { mnuViewCenterAtClick(); });
     on(mnuViewFullScreen, [this] { mnuViewFullScreenClick(); });
     on(mnuViewTransition, [this] { mnuViewTransitionClick(); });

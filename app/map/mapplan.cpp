@@ -8,6 +8,7 @@
 #include "plan/tfrmsendtoplan.h"
 #include "shell/settingstable.h"
 #include "shell/sharedtexts.h"
+#include "utilities/tfrmbend.h"
 
 void TfrmKvnMain::createFlightPlanWindow() {
     FltPlan = new TfmrFltPlan(this, InstallPath, SystemPath);
@@ -20,6 +21,7 @@ void TfrmKvnMain::createFlightPlanWindow() {
     connect(FltPlan, &TfmrFltPlan::repaintMapRequested, this, [this] { RepaintMap(); });
     connect(FltPlan, &TfmrFltPlan::centerMapRequested, this, [this](double lat, double lon) { CenterAt(lat, lon); });
     connect(FltPlan, &TfmrFltPlan::databaseSearchRequested, this, [this] { mnuDbDataBaseClick(); });
+    connect(FltPlan, &TfmrFltPlan::profileChartRequested, this, [this] { TtFrmBend::Execute(FltPlan); });
 }
 
 void TfrmKvnMain::mnuPlanFlightPlanClick() {
