@@ -45,7 +45,9 @@ TEST(ClimbRate, AltitudeChangeOverTheFlightTime) {
         SCOPED_TRACE(testing::Message() << c.tas << " kt " << c.current << "->" << c.desired << " ft " << c.distance);
         const std::optional<double> rate = AverageClimbRate(c.tas, c.current, c.desired, c.distance);
         ASSERT_EQ(rate.has_value(), c.minutes.has_value());
-        if (rate) EXPECT_NEAR(*rate, c.change / *c.minutes, 1e-9);
+        if (rate) {
+            EXPECT_NEAR(*rate, c.change / *c.minutes, 1e-9);
+        }
     }
     EXPECT_EQ(ClimbRateText(*AverageClimbRate(120, 3000, 9000, 30)), "400.0 fps");
     EXPECT_EQ(ClimbRateText(0), "0.0 fps");

@@ -462,7 +462,9 @@ TEST_F(Chart, SchemeColours) {
         SCOPED_TRACE(t.text);
         const std::optional<SchemeColor> c = ParseSchemeColor(t.text);
         ASSERT_EQ(c.has_value(), t.color.has_value());
-        if (c) EXPECT_EQ(SchemeQColor(*c), *t.color);
+        if (c) {
+            EXPECT_EQ(SchemeQColor(*c), *t.color);
+        }
     }
     EXPECT_EQ(SchemeColorText(0x0000FF), "clRed");
     EXPECT_EQ(SchemeColorText(0x123456), "$00123456");
