@@ -1,6 +1,5 @@
 // The fix and route import: waypoints, jet routes and victor airways read
 // from the simulator's scenery and written as database files and text lists.
-#include "bglitem.h"
 #include "bglscan.h"
 #include "navrecord.h"
 #include "numtext.h"
@@ -8,9 +7,12 @@
 #include "scenerypath.h"
 #include "shell/programpaths.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,6 +32,8 @@ std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 // A file of the import: written into a temporary file beside its place and
 // renamed over it by commit(), so a failure never leaves half a file and an
 // earlier file of that name stays as it was until the new one is complete.
+// The bytes are put straight into a buffer (room(), then advance()) that
+// goes to the file whenever it is full.
 class ImportFile {
 public:
     explicit ImportFile(const std::string& path)
@@ -37,7 +41,7 @@ public:
         fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (fd_ < 0)
             throw EBglScanError("Error. Can't create " + path_ + "\r\rWin32 Error Code " + krv::integer(errno));
-        buf_.reserve(kChunk + 4096);
+        buf_.reset(new char[capacity_]);
     }
     ~ImportFile() {
         if (fd_ < 0) return;
@@ -47,14 +51,23 @@ public:
     ImportFile(const ImportFile&) = delete;
     ImportFile& operator=(const ImportFile&) = delete;
 
-    // The buffer to append to; call written() after appending.
-    std::string& text() { return buf_; }
-    void written() {
-        if (buf_.size() >= kChunk) flush();
+    // Room for SIZE bytes at the end of what was written; advance() with
+    // the end of what was put there.
+    char* room(size_t size) {
+        if (used_ + size > capacity_) {
+            flush();
+            if (size > capacity_) {
+                capacity_ = size;
+                buf_.reset(new char[capacity_]);
+            }
+        }
+        return buf_.get() + used_;
     }
+    void advance(const char* end) { used_ = size_t(end - buf_.get()); }
     void append(const void* data, size_t size) {
-        buf_.append(static_cast<const char*>(data), size);
-        written();
+        char* p = room(size);
+        std::memcpy(p, data, size);
+        advance(p + size);
     }
     void commit() {
         flush();
@@ -66,17 +79,15 @@ public:
     const std::string& path() const { return path_; }
 
 private:
-    static constexpr size_t kChunk = 256 * 1024;
-
     void flush() {
         size_t done = 0;
-        while (done < buf_.size()) {
-            const ssize_t n = ::write(fd_, buf_.data() + done, buf_.size() - done);
+        while (done < used_) {
+            const ssize_t n = ::write(fd_, buf_.get() + done, used_ - done);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) fail(n < 0 ? errno : ENOSPC);
             done += size_t(n);
         }
-        buf_.clear();
+        used_ = 0;
     }
     [[noreturn]] void fail(int code) {
         if (fd_ >= 0) ::close(fd_);
@@ -87,7 +98,8 @@ private:
 
     std::string path_, tmp_;
     int fd_ = -1;
-    std::string buf_;
+    size_t capacity_ = 256 * 1024, used_ = 0;
+    std::unique_ptr<char[]> buf_;
 };
 
 // A database file of the import: the 128-byte header, then 80-byte records.
@@ -98,10 +110,12 @@ public:
         MakeCacheHeader(header);
         append(header, sizeof header);
     }
-    void Write(const BglItem& item) {
-        uint8_t record[kNavRecordSize];
-        NavaidToRecord(item, record);
-        append(record, sizeof record);
+    // Room for one record, zero-filled.
+    uint8_t* record() {
+        char* p = room(kNavRecordSize);
+        std::memset(p, 0, kNavRecordSize);
+        advance(p + kNavRecordSize);
+        return reinterpret_cast<uint8_t*>(p);
     }
 };
 
@@ -109,15 +123,65 @@ public:
 void writeLines(const std::string& path, const std::vector<std::string>& lines) {
     ImportFile f(path);
     for (const std::string& line : lines) {
-        f.text() += line;
-        f.text() += "\r\n";
-        f.written();
+        char* p = f.room(line.size() + 2);
+        std::memcpy(p, line.data(), line.size());
+        p[line.size()] = '\r';
+        p[line.size() + 1] = '\n';
+        f.advance(p + line.size() + 2);
     }
     f.commit();
 }
 
+// ---- records as NavaidToRecord writes them ----------------------------------------------
+// The legs and fixes are written field by field: for these types and their
+// zero fields the bytes are those of the BglItem written by NavaidToRecord.
+
+void putI32(uint8_t* p, int32_t v) { std::memcpy(p, &v, 4); }
+void putU16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
+int32_t recordLatitude(double lat) { return RoundToInt(lat / 90.0 * 5000875.0); }
+int32_t recordLongitude(double lon) { return RoundToInt(lon * 16777216.0 / 360.0); }
+uint16_t angleWord(double degrees) { return uint16_t(uint32_t(RoundToInt(degrees / 360.0 * 65535.0))); }
+// The length of a text field of WIDTH taken from TEXT (at most CAPACITY
+// bytes): up to its NUL, without trailing characters 0..32, the first kept.
+size_t fieldLength(const char* text, size_t capacity, size_t width) {
+    size_t n = strnlen(text, capacity);
+    if (n > width) n = width;
+    while (n > 1 && static_cast<unsigned char>(text[n - 1]) <= 32) --n;
+    return n;
+}
+constexpr size_t kIdWidth = 5, kNameWidth = 30;
+constexpr int kIdAt = 20, kNameAt = 26, kMagDevAt = 56, kCourseAt = 58, kRangeAt = 60, kTagAt = 64, kEndLatAt = 68,
+              kEndLonAt = 72;
+
 // Blanks and tabs separate the tokens of a route line.
 bool isSeparator(char c) { return c == ' ' || c == '\t'; }
+
+// A waypoint as the legs write it: its text and record fields worked out
+// once, whether it starts or ends legs.
+struct LegPoint {
+    double lat = 0, lon = 0, cosLat = 0;
+    int32_t rawLat = 0, rawLon = 0;  // record units
+    int32_t lonWhole = 0;            // an end's longitude in the Range field
+    uint16_t latWord = 0;            // an end's latitude in the Course field
+    size_t keyLength = 0, textLength = 0;
+    char key[sizeof(WaypointRecord::Key)];
+    char text[2 * kFixed4Max + 1];  // "lat lon"
+
+    void set(const WaypointRecord& w, bool withCosine) {
+        lat = w.Lat;
+        lon = w.Lon;
+        if (withCosine) cosLat = LatitudeCosine(lat);
+        rawLat = recordLatitude(lat);
+        rawLon = recordLongitude(lon);
+        lonWhole = RoundToInt(lon);
+        latWord = angleWord(lat);
+        std::memcpy(key, w.Key, sizeof key);
+        keyLength = fieldLength(key, sizeof key, kNameWidth);
+        char* p = WriteFixed4(text, lat);
+        *p++ = ' ';
+        textLength = size_t(WriteFixed4(p, lon) - text);
+    }
+};
 
 // The legs of the route lines of LIST: a leg from the start point to every
 // further waypoint found in TABLE. The first waypoint found starts the route
@@ -132,6 +196,7 @@ LegCount writeLegs(const RouteList& list, const TWaypointTable& table, int type,
     LegCount count;
     std::vector<std::string_view> tokens;
     std::vector<int64_t> positions;
+    LegPoint points[2];
     for (const std::string& line : list) {
         tokens.clear();
         for (const char *p = line.data(), *end = p + line.size(); p < end;) {
@@ -143,48 +208,49 @@ LegCount writeLegs(const RouteList& list, const TWaypointTable& table, int type,
         if (tokens.empty()) continue;
         ++count.routes;
         const std::string_view name = tokens[0];
+        const size_t idLength = fieldLength(name.data(), name.size(), kIdWidth);
         // The route's waypoints asked for all at once, then looked up.
         for (size_t i = 1; i < tokens.size(); ++i) table.Prefetch(tokens[i]);
         positions.assign(tokens.size(), -1);
         for (size_t i = 1; i < tokens.size(); ++i)
             if ((positions[i] = table.Position(tokens[i])) >= 0) table.PrefetchRecord(size_t(positions[i]));
 
-        WaypointRecord start{}, stop{};
-        bool haveStart = false;
+        // The start and the end point take turns in POINTS.
+        int start = -1;
         for (size_t i = 1; i < tokens.size(); ++i) {
             if (positions[i] < 0) continue;
-            stop = table.At(size_t(positions[i]));
-            if (!haveStart) {
+            const int stop = start < 0 ? 0 : 1 - start;
+            const LegPoint& s = points[start < 0 ? 0 : start];
+            LegPoint& e = points[stop];
+            e.set(table.At(size_t(positions[i])), longLegTest);
+            if (start < 0) {
                 start = stop;
-                haveStart = true;
                 continue;
             }
-            const double startLat = start.Lat, startLon = start.Lon, endLat = stop.Lat, endLon = stop.Lon;
-            std::string& t = legs.text();
-            t.append(name);
-            t += ' ';
-            AppendFixed4(t, startLat);
-            t += ' ';
-            AppendFixed4(t, startLon);
-            t += ' ';
-            AppendFixed4(t, endLat);
-            t += ' ';
-            AppendFixed4(t, endLon);
-            t += "\r\n";
-            legs.written();
+            char* t = legs.room(name.size() + s.textLength + e.textLength + 4);
+            t = std::copy_n(name.data(), name.size(), t);
+            *t++ = ' ';
+            t = std::copy_n(s.text, s.textLength, t);
+            *t++ = ' ';
+            t = std::copy_n(e.text, e.textLength, t);
+            *t++ = '\r';
+            *t++ = '\n';
+            legs.advance(t);
             if (longLegTest) {
-                const double d = GreatCircleDistance({startLat, startLon}, {endLat, endLon});
+                const double d = GreatCircleDistance({s.lat, s.lon}, s.cosLat, {e.lat, e.lon}, e.cosLat);
                 if (!(d > 0 && d < kLongestJetLeg)) continue;
             }
-            BglItem item = bglitem::Blank(type);
-            item.Lat = startLat;
-            item.Lon = startLon;
-            bglitem::SetText(item.Id, std::string(name.substr(0, 5)));
-            bglitem::SetText(item.Name, std::string(stop.Key, strnlen(stop.Key, sizeof stop.Key)));
-            item.Course = endLat;
-            item.Range = endLon;
-            item.ScanTag = -1;
-            cache.Write(item);
+            uint8_t* r = cache.record();
+            putI32(r, type);
+            putI32(r + 4, s.rawLat);
+            putI32(r + 8, s.rawLon);
+            std::memcpy(r + kIdAt, name.data(), idLength);
+            std::memcpy(r + kNameAt, e.key, e.keyLength);
+            putU16(r + kCourseAt, e.latWord);
+            putI32(r + kRangeAt, e.lonWhole);
+            putI32(r + kTagAt, -1);
+            putI32(r + kEndLatAt, e.rawLat);
+            putI32(r + kEndLonAt, e.rawLon);
             ++count.legs;
             start = stop;
         }
@@ -337,17 +403,25 @@ void TBglScanObject::SaveWaypointTable(const TWaypointTable& table) {
     for (size_t i = 0; i < table.Count(); ++i) {
         const WaypointRecord w = table.At(i);
         const double lat = w.Lat, lon = w.Lon;
-        const std::string key(w.Key, strnlen(w.Key, sizeof w.Key));
-        BglItem item = bglitem::Blank(NAV_FIX);
-        item.Lat = lat;
-        item.Lon = lon;
-        bglitem::SetText(item.Id, key.size() > 2 ? key.substr(2, 5) : std::string());
-        std::string name = key.size() > 2 ? key.substr(0, 2) + "." + key.substr(2) : key;
-        if (name.size() > 12) name.resize(12);
-        bglitem::SetText(item.Name, name);
-        item.MagDev = GetMagVar(lat, lon);
-        item.ScanTag = -1;
-        file.Write(item);
+        const size_t keyLength = strnlen(w.Key, sizeof w.Key);
+        // Id: the ident after the region; Name: the key with "." after the
+        // region, at most 12 characters.
+        char name[16];
+        size_t nameLength = keyLength;
+        std::memcpy(name, w.Key, keyLength);
+        if (keyLength > 2) {
+            name[2] = '.';
+            std::memcpy(name + 3, w.Key + 2, keyLength - 2);
+            nameLength = std::min<size_t>(keyLength + 1, 12);
+        }
+        uint8_t* r = file.record();
+        putI32(r, NAV_FIX);
+        putI32(r + 4, recordLatitude(lat));
+        putI32(r + 8, recordLongitude(lon));
+        if (keyLength > 2) std::memcpy(r + kIdAt, w.Key + 2, fieldLength(w.Key + 2, keyLength - 2, kIdWidth));
+        std::memcpy(r + kNameAt, name, fieldLength(name, nameLength, kNameWidth));
+        putU16(r + kMagDevAt, angleWord(GetMagVar(lat, lon)));
+        putI32(r + kTagAt, -1);
     }
     file.commit();
 }

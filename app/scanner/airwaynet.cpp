@@ -107,13 +107,19 @@ constexpr double kRadius = 6367311.808277459;
 constexpr double kRad = 3.14159265358979323846 / 180.0;
 }  // namespace
 
-double GreatCircleDistance(const GeoPoint& from, const GeoPoint& to) {
+double LatitudeCosine(double lat) { return std::cos(lat * kRad); }
+
+double GreatCircleDistance(const GeoPoint& from, double cosFrom, const GeoPoint& to, double cosTo) {
     const double phi1 = from.Lat * kRad, phi2 = to.Lat * kRad;
     const double dLambda = (to.Lon - from.Lon) * kRad;
     const double sPhi = std::sin((phi2 - phi1) / 2), sLambda = std::sin(dLambda / 2);
-    const double a = sPhi * sPhi + std::cos(phi1) * std::cos(phi2) * sLambda * sLambda;
+    const double a = sPhi * sPhi + cosFrom * cosTo * sLambda * sLambda;
     // A rounding excess above 1 would make the arc sine undefined.
     return 2 * kRadius * std::asin(std::sqrt(std::fmin(a, 1.0)));
+}
+
+double GreatCircleDistance(const GeoPoint& from, const GeoPoint& to) {
+    return GreatCircleDistance(from, LatitudeCosine(from.Lat), to, LatitudeCosine(to.Lat));
 }
 
 DistanceCourse DistanceAndCourse(const GeoPoint& from, const GeoPoint& to) {
@@ -129,8 +135,7 @@ DistanceCourse DistanceAndCourse(const GeoPoint& from, const GeoPoint& to) {
 
 // ---- numbers of the text files ----------------------------------------------------------
 
-void AppendFixed4(std::string& out, double value) {
-    char buf[400];
+char* WriteFixed4(char* out, double value) {
     const double scaled = std::fabs(value) * 10000.0;
     // Below 1e9 the product is within 1.2e-7 of the exact decimal shift;
     // unless it lies that close to a half, its nearest integer gives the
@@ -141,27 +146,24 @@ void AppendFixed4(std::string& out, double value) {
         if (std::fabs(frac - 0.5) > 1e-6) {
             const uint32_t n = uint32_t(whole) + (frac > 0.5 ? 1 : 0);
             // The whole part, the point, then four decimals.
-            char* p = buf;
+            char* p = out;
             if (std::signbit(value)) *p++ = '-';
-            p = std::to_chars(p, buf + sizeof buf, n / 10000).ptr;
+            p = std::to_chars(p, p + 10, n / 10000).ptr;
             const uint32_t f = n % 10000;
             p[0] = '.';
             p[1] = char('0' + f / 1000);
             p[2] = char('0' + f / 100 % 10);
             p[3] = char('0' + f / 10 % 10);
             p[4] = char('0' + f % 10);
-            out.append(buf, size_t(p + 5 - buf));
-            return;
+            return p + 5;
         }
     }
-    if (std::isnan(value)) {
-        out += "nan";
-        return;
-    }
-    if (std::isinf(value)) {
-        out += value < 0 ? "-inf" : "inf";
-        return;
-    }
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 4);
-    out.append(buf, r.ptr);
+    if (std::isnan(value)) return std::copy_n("nan", 3, out);
+    if (std::isinf(value)) return value < 0 ? std::copy_n("-inf", 4, out) : std::copy_n("inf", 3, out);
+    return std::to_chars(out, out + kFixed4Max, value, std::chars_format::fixed, 4).ptr;
+}
+
+void AppendFixed4(std::string& out, double value) {
+    char buf[kFixed4Max];
+    out.append(buf, WriteFixed4(buf, value));
 }

@@ -108,6 +108,11 @@ struct GeoPoint {
 DistanceCourse DistanceAndCourse(const GeoPoint& from, const GeoPoint& to);
 // The distance of DistanceAndCourse alone.
 double GreatCircleDistance(const GeoPoint& from, const GeoPoint& to);
+// The same distance, to the bit, with the cosines of both latitudes
+// (LatitudeCosine) given: a point that ends one leg and starts the next
+// needs its cosine once.
+double LatitudeCosine(double lat);
+double GreatCircleDistance(const GeoPoint& from, double cosFrom, const GeoPoint& to, double cosTo);
 
 // The route lines of the import's jet list and victor list: the airway name,
 // then for each of its waypoints a blank and the waypoint key.
@@ -115,3 +120,7 @@ using RouteList = std::vector<std::string>;
 
 // "%.4f" of VALUE (as printf writes it in the C locale) appended to OUT.
 void AppendFixed4(std::string& out, double value);
+// The same text written at OUT, which has room for kFixed4Max characters;
+// returns the end of the text.
+constexpr size_t kFixed4Max = 320;  // "-1.8e308" in full and four decimals
+char* WriteFixed4(char* out, double value);
