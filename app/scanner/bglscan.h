@@ -253,6 +253,9 @@ protected:
     const std::string& HostFileToRead() const;
 
 private:
+    // Takes the process-wide name of FileToRead's mapping; when another
+    // scan object holds it, reports 183 and returns false.
+    bool claimMappingName();
     int32_t readWhole(const std::string& failText);
     void decodeContents();
     void decodeAirports(const ByteView& v, int64_t sec);
