@@ -1,6 +1,7 @@
 // The fix and route import: waypoints, jet routes and victor airways read
 // from the simulator's scenery and written as database files and text lists.
 #include "bglscan.h"
+#include "bglzip32.h"
 #include "navrecord.h"
 #include "numtext.h"
 #include "scenerylib.h"
@@ -271,24 +272,63 @@ struct FileCloser {
     ~FileCloser() { scanner.ResetScanState(); }
 };
 
+// The bytes of a file of SIZE bytes from BASE on, DATA pointing at BASE:
+// for every offset from BASE on it answers as a ByteView of the whole file.
+class ChainBytes {
+public:
+    ChainBytes(const uint8_t* data, int64_t base, int64_t size) : data_(data), base_(base), size_(size) {}
+    bool has(int64_t offset, int64_t n) const {
+        return offset >= base_ && n >= 0 && offset <= size_ && n <= size_ - offset;
+    }
+    int32_t i32(int64_t offset) const {
+        int32_t v = 0;
+        if (has(offset, 4)) std::memcpy(&v, data_ + (offset - base_), 4);
+        return v;
+    }
+    // The bytes at OFFSET; has() answered for them before.
+    const char* at(int64_t offset) const { return reinterpret_cast<const char*>(data_ + (offset - base_)); }
+
+private:
+    const uint8_t* data_;
+    int64_t base_, size_;
+};
+
+// Reads up to SIZE bytes at OFFSET of FD into OUT; the count read (less at
+// the end of the file), -1 on a failure.
+int64_t readAt(int fd, uint8_t* out, size_t size, int64_t offset) {
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd, out + got, size - got, off_t(offset + int64_t(got)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        got += size_t(n);
+    }
+    return int64_t(got);
+}
+
 }  // namespace
 
 // ---- reading the sections ------------------------------------------------------------
 
 int32_t TBglScanObject::ReadWaypointsAndRoutes(TWaypointTable& table, RouteList& jetList, RouteList& victorList) {
-    using namespace airwayfmt;
     const ByteView v = Contents();
-    if (!v.has(ChainOffset, 4)) return 0;
-    int64_t at = v.i32(ChainOffset);
-    if (at == 0) return 0;
+    if (!v.has(airwayfmt::ChainOffset, 4)) return 0;
+    const int64_t at = v.i32(airwayfmt::ChainOffset);
+    if (at != 0) readAirwayChain(v.data(), 0, v.size(), at, table, jetList, victorList);
+    return 0;
+}
+
+void TBglScanObject::readAirwayChain(const uint8_t* data, int64_t base, int64_t fileSize, int64_t at,
+                                     TWaypointTable& table, RouteList& jetList, RouteList& victorList) {
+    using namespace airwayfmt;
+    const ChainBytes v(data, base, fileSize);
     std::vector<PendingWaypoint> pending;
-    const auto damaged = [this](const char* what) {
-        ReportDamage(what);
-        return 0;
-    };
+    const auto damaged = [this](const char* what) { ReportDamage(what); };
     if (!v.has(at, 4)) return damaged("waypoint and airway section");
 
-    // Each step moves forward by at least 8 bytes, so every walk ends.
+    // Each step moves forward by at least 8 bytes, so every walk ends (and
+    // never goes below the first section).
     while (v.has(at, 4) && v.i32(at) == SectionId) {
         if (!v.has(at, 12)) return damaged("waypoint and airway section");
         const int64_t size = v.i32(at + 4);
@@ -306,7 +346,7 @@ int32_t TBglScanObject::ReadWaypointsAndRoutes(TWaypointTable& table, RouteList&
                     break;
                 }
                 PendingWaypoint w{};
-                const auto* text = reinterpret_cast<const char*>(v.data() + r + 28);
+                const char* text = v.at(r + 28);
                 w.length = uint8_t(strnlen(text, KeyLength));
                 for (size_t i = 0; i < w.length; ++i) w.key[i] = text[i] == ' ' ? '_' : text[i];
                 w.lat = v.i32(r + 12);
@@ -337,7 +377,8 @@ int32_t TBglScanObject::ReadWaypointsAndRoutes(TWaypointTable& table, RouteList&
                 if (!v.has(r, 8) || nameLength < 0 || !v.has(r + 8, nameLength)) return damaged("airway record");
                 // An airway without a name would take its first waypoint's key
                 // as its name.
-                std::string line = BlanksToUnderscores(v.text(r + 8, size_t(nameLength)));
+                const char* name = v.at(r + 8);
+                std::string line = BlanksToUnderscores(std::string(name, strnlen(name, size_t(nameLength))));
                 if (line.empty()) line = "_";
                 const size_t nameEnd = line.size();
                 RouteList& list = kind == KindVictorAirway ? victorList : jetList;
@@ -348,13 +389,15 @@ int32_t TBglScanObject::ReadWaypointsAndRoutes(TWaypointTable& table, RouteList&
                         broken = true;
                         break;
                     }
-                    const std::string key = BlanksToUnderscores(v.text(p + 8, KeyLength));
-                    if (kind == KindVictorAirway && key.size() <= 2)
-                        throw EBglScanError("Import stopped: the waypoint key " + quoted(key) + " of victor airway " +
-                                            quoted(line.substr(0, nameEnd)) + " is too short, file: " +
-                                            FileToRead);
+                    const char* key = v.at(p + 8);
+                    const size_t keyLength = strnlen(key, KeyLength);
+                    if (kind == KindVictorAirway && keyLength <= 2)
+                        throw EBglScanError("Import stopped: the waypoint key " +
+                                            quoted(BlanksToUnderscores(std::string(key, keyLength))) +
+                                            " of victor airway " + quoted(line.substr(0, nameEnd)) +
+                                            " is too short, file: " + FileToRead);
                     line += ' ';
-                    line += key;
+                    for (size_t i = 0; i < keyLength; ++i) line += key[i] == ' ' ? '_' : key[i];
                     p += 8 + recordSize;
                 }
                 // The waypoints read before a damaged record make the route.
@@ -364,7 +407,49 @@ int32_t TBglScanObject::ReadWaypointsAndRoutes(TWaypointTable& table, RouteList&
         }
         at += 8 + size;
     }
-    return 0;
+}
+
+void TBglScanObject::readAirwayFile(TWaypointTable& table, RouteList& jetList, RouteList& victorList,
+                                    std::vector<uint8_t>& buffer) {
+    // The first bytes hold the header; a file no longer than this is read
+    // whole with them.
+    constexpr int64_t kHead = 4096;
+    const auto opened = [&] {
+        if (OpenSceneryFile() != 0) return;
+        if (Contents().u32(bglhdr::ExtendedMarker) == bglhdr::kExtendedMarker && SimType == stFs2000)
+            ReadWaypointsAndRoutes(table, jetList, victorList);
+    };
+    // A plain regular file that is not empty and can be read is read here;
+    // anything else goes the way of OpenSceneryFile with its reports.
+    const int fd = ::open(HostFileToRead().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return opened();
+    struct stat st;
+    if (buffer.size() < size_t(kHead)) buffer.resize(size_t(kHead));
+    const int64_t headSize = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0
+                                 ? readAt(fd, buffer.data(), size_t(std::min<int64_t>(st.st_size, kHead)), 0)
+                                 : -1;
+    if (headSize < 0 || (headSize >= 4 && std::memcmp(buffer.data(), BGLZIP_MAGIC, 4) == 0)) {
+        ::close(fd);
+        return opened();
+    }
+    fd_ = fd;  // closed, and the name given back, by CloseSceneryFile
+    if (!claimMappingName()) return;
+
+    const int64_t size = headSize < kHead ? headSize : int64_t(st.st_size);
+    const ByteView head(buffer.data(), size_t(headSize));
+    if (head.u32(bglhdr::ExtendedMarker) != bglhdr::kExtendedMarker || SimType != stFs2000) return;
+    if (!head.has(airwayfmt::ChainOffset, 4)) return;
+    const int64_t at = head.i32(airwayfmt::ChainOffset);
+    if (at == 0) return;
+    if (size <= kHead || at < 0 || at > size)
+        return readAirwayChain(buffer.data(), 0, headSize, at, table, jetList, victorList);
+    if (buffer.size() < size_t(size - at)) buffer.resize(size_t(size - at));
+    const int64_t got = readAt(fd, buffer.data(), size_t(size - at), at);
+    if (got < 0) {
+        CloseSceneryFile();
+        return opened();
+    }
+    readAirwayChain(buffer.data(), at, at + got, at, table, jetList, victorList);
 }
 
 // ---- the import ------------------------------------------------------------------------
@@ -470,6 +555,7 @@ AirwayImportResult TBglScanObject::BuildAirwayNetwork() {
 
         TWaypointTable table;
         RouteList jetList, victorList;
+        std::vector<uint8_t> buffer;
         for (size_t i = 0; i < files.size(); ++i) {
             const std::string& file = files[i];
             // Opened where the walk found it: the lower-cased text would have
@@ -477,9 +563,7 @@ AirwayImportResult TBglScanObject::BuildAirwayNetwork() {
             SetFileToRead(file, hostPaths[i]);
             if (OnWayPointScanEvent) OnWayPointScanEvent(this, file);
             FileCloser closer{*this};
-            if (OpenSceneryFile() != 0) continue;
-            if (Contents().u32(bglhdr::ExtendedMarker) == bglhdr::kExtendedMarker && SimType == stFs2000)
-                ReadWaypointsAndRoutes(table, jetList, victorList);
+            readAirwayFile(table, jetList, victorList, buffer);
         }
         FileToRead.clear();
         result.waypoints = table.Count();

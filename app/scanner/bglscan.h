@@ -256,6 +256,16 @@ private:
     // Takes the process-wide name of FileToRead's mapping; when another
     // scan object holds it, reports 183 and returns false.
     bool claimMappingName();
+    // The fix and route import's reading of FileToRead: a plain file is
+    // opened once and read without a mapping, its first bytes and then
+    // its bytes from the section chain on (BUFFER holds them); any other
+    // goes through OpenSceneryFile and ReadWaypointsAndRoutes.
+    void readAirwayFile(TWaypointTable& table, RouteList& jetList, RouteList& victorList,
+                        std::vector<uint8_t>& buffer);
+    // The section chain from AT of a file of SIZE bytes whose bytes from
+    // BASE on are at DATA (the chain is read forward only, so AT >= BASE).
+    void readAirwayChain(const uint8_t* data, int64_t base, int64_t size, int64_t at, TWaypointTable& table,
+                         RouteList& jetList, RouteList& victorList);
     int32_t readWhole(const std::string& failText);
     void decodeContents();
     void decodeAirports(const ByteView& v, int64_t sec);

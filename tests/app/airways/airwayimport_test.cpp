@@ -465,6 +465,86 @@ TEST(AirwayImport, EveryByteOfANetworkOfManyFiles) {
     FreeMvTable();
 }
 
+TEST(AirwayImport, CutAndDamagedFilesAreReadAsOpenSceneryFileShowsThem) {
+    // The import reads a plain file's header and its section chain without
+    // mapping it. Files cut after every byte of their chain, and with
+    // damaged sizes, are read as ReadWaypointsAndRoutes reads them through
+    // OpenSceneryFile: the same waypoints, route lines and reports. The
+    // chain lies within the first 4 KiB, beyond them, or starts within them
+    // and runs beyond.
+    std::vector<WaypointEntry> many;
+    for (int i = 0; i < 150; ++i) many.push_back(waypoint("K2W" + std::to_string(1000 + i), 1 + i * 0.01, 2));
+    struct Shape {
+        size_t padding;
+        std::vector<AirwaySection> sections;
+        size_t cutStep, lastCuts;  // every cutStep-th cut of the chain, every one of its last bytes
+    };
+    const std::vector<AirwaySection> small = {waypointSection({A, B}), victorAirway("V1", {"K1AAAAA", "K1BBBBB"}),
+                                              jetRoute("J1", {"K1BBBBB", "K1AAAAA"})};
+    const std::vector<AirwaySection> large = {waypointSection(many), jetRoute("J2", {"K2W1000", "K2W1149"})};
+    const Shape shapes[] = {{6000, small, 1, 0}, {0, small, 13, 0}, {0, large, 1000, 80}};
+    for (const Shape& shape : shapes) {
+        SceneryBuilder b;
+        b.airways = shape.sections;
+        b.padding = shape.padding;
+        SceneryLayout layout;
+        const Bytes whole = b.build(&layout);
+        std::vector<Bytes> files;
+        std::vector<size_t> cuts;
+        for (size_t size = layout.airwaySections[0] - 2; size <= whole.size(); ++size)
+            if ((size - layout.airwaySections[0] + 2) % shape.cutStep == 0 || whole.size() - size < shape.lastCuts ||
+                (size >= 4094 && size <= 4100))
+                cuts.push_back(size);
+        for (const size_t size : cuts) files.emplace_back(whole.begin(), whole.begin() + long(size));
+        for (const uint32_t section : layout.airwaySections) {
+            Bytes f = whole;
+            put32(f, section + 4, uint32_t(f.size()));  // a section size past the end
+            files.push_back(f);
+            put32(f, section + 4, 0xFFFFFFF0u);  // a negative one
+            files.push_back(f);
+        }
+        for (const uint32_t chain : {uint32_t(whole.size()), uint32_t(whole.size() - 2), 0xFFFFFF00u, 0u, 0x20u}) {
+            Bytes f = whole;
+            put32(f, 0xA4, chain);
+            files.push_back(f);
+        }
+        ImportRig rig;
+        for (const Bytes& f : files) {
+            SCOPED_TRACE(testing::Message() << "padding " << shape.padding << ", size " << f.size());
+            rig.reports.clear();
+            const std::string path = rig.put("Scenery/a/nav.bgl", f);
+            const AirwayImportResult r = rig.run();
+            ASSERT_EQ(r.outcome, Outcome::Imported) << r.message;
+
+            TBglScanObject mapped;
+            std::vector<std::string> reports;
+            mapped.OnBglErrorEvent = [&](TBglScanObject*, uint32_t, const std::string& text) {
+                reports.push_back(text);
+            };
+            mapped.SetFileToRead(lowered(path), path);
+            TWaypointTable table;
+            RouteList jet, victor;
+            ASSERT_EQ(mapped.OpenSceneryFile(), 0);
+            ASSERT_TRUE(mapped.IsMapped());
+            mapped.ReadWaypointsAndRoutes(table, jet, victor);
+            mapped.ResetScanState();
+
+            std::vector<std::string> expectedFixes, fixes;
+            for (size_t i = 0; i < table.Count(); ++i) {
+                const std::string key = table.At(i).Key;
+                expectedFixes.push_back(key.substr(0, 2) + "." + key.substr(2));
+            }
+            for (const Record& fix : rig.records(airwayfiles::Waypoints)) fixes.push_back(fix.name);
+            EXPECT_EQ(fixes, expectedFixes);
+            EXPECT_EQ(rig.lines(airwayfiles::JetList), jet);
+            EXPECT_EQ(rig.lines(airwayfiles::VictorList), victor);
+            std::vector<std::string> got;
+            for (const Report& report : rig.reports) got.push_back(report.text);
+            EXPECT_EQ(got, reports);
+        }
+    }
+}
+
 TEST(AirwayImport, FoldersOfWorldlcAndSeasonsAreNeverRead) {
     ImportRig rig;
     const std::string nav = rig.put("Scenery/World/scenery/nav.bgl", {waypointSection({A, B})});
