@@ -197,6 +197,7 @@ LegCount writeLegs(const RouteList& list, const TWaypointTable& table, int type,
     LegCount count;
     std::vector<std::string_view> tokens;
     std::vector<int64_t> positions;
+    std::vector<TWaypointTable::Probe> probes;
     LegPoint points[2];
     for (const std::string& line : list) {
         tokens.clear();
@@ -211,10 +212,11 @@ LegCount writeLegs(const RouteList& list, const TWaypointTable& table, int type,
         const std::string_view name = tokens[0];
         const size_t idLength = fieldLength(name.data(), name.size(), kIdWidth);
         // The route's waypoints asked for all at once, then looked up.
-        for (size_t i = 1; i < tokens.size(); ++i) table.Prefetch(tokens[i]);
+        probes.resize(tokens.size());
+        for (size_t i = 1; i < tokens.size(); ++i) probes[i] = table.Prepare(tokens[i]);
         positions.assign(tokens.size(), -1);
         for (size_t i = 1; i < tokens.size(); ++i)
-            if ((positions[i] = table.Position(tokens[i])) >= 0) table.PrefetchRecord(size_t(positions[i]));
+            if ((positions[i] = table.Position(probes[i])) >= 0) table.PrefetchRecord(size_t(positions[i]));
 
         // The start and the end point take turns in POINTS.
         int start = -1;
@@ -264,6 +266,7 @@ struct PendingWaypoint {
     char key[airwayfmt::KeyLength + 1];  // blanks replaced, NUL-terminated
     uint8_t length;
     int32_t lat, lon;  // waypoint units
+    TWaypointTable::Probe probe;
 };
 
 // Closes the scenery file however the reading ends.
@@ -280,7 +283,7 @@ public:
     bool has(int64_t offset, int64_t n) const {
         return offset >= base_ && n >= 0 && offset <= size_ && n <= size_ - offset;
     }
-    int32_t i32(int64_t offset) const {
+    __attribute__((always_inline)) int32_t i32(int64_t offset) const {
         int32_t v = 0;
         if (has(offset, 4)) std::memcpy(&v, data_ + (offset - base_), 4);
         return v;
@@ -363,11 +366,12 @@ void TBglScanObject::readAirwayChain(const uint8_t* data, int64_t base, int64_t 
             table.Reserve(pending.size());
             constexpr size_t kAhead = 16;
             for (size_t i = 0; i < std::min(kAhead, pending.size()); ++i)
-                table.Prefetch({pending[i].key, pending[i].length});
+                pending[i].probe = table.Prepare({pending[i].key, pending[i].length});
             for (size_t i = 0; i < pending.size(); ++i) {
-                if (i + kAhead < pending.size()) table.Prefetch({pending[i + kAhead].key, pending[i + kAhead].length});
+                if (i + kAhead < pending.size())
+                    pending[i + kAhead].probe = table.Prepare({pending[i + kAhead].key, pending[i + kAhead].length});
                 const PendingWaypoint& w = pending[i];
-                table.Add({w.key, w.length}, WaypointLatitude(w.lat), WaypointLongitude(w.lon));
+                table.Add(w.probe, {w.key, w.length}, WaypointLatitude(w.lat), WaypointLongitude(w.lon));
             }
             if (broken) return damaged("waypoint record");
         } else if (kind == KindVictorAirway || kind == KindJetRoute) {
@@ -396,8 +400,9 @@ void TBglScanObject::readAirwayChain(const uint8_t* data, int64_t base, int64_t 
                                             quoted(BlanksToUnderscores(std::string(key, keyLength))) +
                                             " of victor airway " + quoted(line.substr(0, nameEnd)) +
                                             " is too short, file: " + FileToRead);
-                    line += ' ';
-                    for (size_t i = 0; i < keyLength; ++i) line += key[i] == ' ' ? '_' : key[i];
+                    const size_t keyAt = line.size() + 1;
+                    line.append(1 + keyLength, ' ');
+                    for (size_t i = 0; i < keyLength; ++i) line[keyAt + i] = key[i] == ' ' ? '_' : key[i];
                     p += 8 + recordSize;
                 }
                 // The waypoints read before a damaged record make the route.

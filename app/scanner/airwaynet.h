@@ -62,21 +62,25 @@ public:
 
     // Look-ups in bulk. Each look-up waits for memory (the table is far
     // larger than the caches); asking for the memory of many keys first lets
-    // those waits overlap.
-    // The position of the record stored under KEY, -1 when there is none.
-    int64_t Position(std::string_view key) const;
-    // Asks for the memory that a look-up or a storing of KEY will touch.
-    void Prefetch(std::string_view key) const;
+    // those waits overlap. A Probe is a key made ready once: upper-cased,
+    // hashed, and its slot's memory asked for.
+    struct Probe {
+        uint64_t lo = 0, hash = 0;
+        uint32_t hi = 0;
+        bool valid = false;  // false for a key longer than kMaxKey
+    };
+    // KEY made ready; for a key longer than kMaxKey the probe of its first
+    // kMaxKey characters is asked for, and it finds nothing.
+    Probe Prepare(std::string_view key) const;
+    // The position of the record stored under the probe's key, -1 when there is none.
+    int64_t Position(const Probe& probe) const;
+    // Add() of a prepared KEY (at most kMaxKey characters).
+    void Add(const Probe& probe, std::string_view key, double lat, double lon);
     void PrefetchRecord(size_t position) const { __builtin_prefetch(&records_[position]); }
     // Makes room for COUNT more keys without growing on the way.
     void Reserve(size_t count);
 
 private:
-    // The upper-cased key, NUL-padded to 12 bytes.
-    struct Key {
-        uint64_t lo = 0;
-        uint32_t hi = 0;
-    };
     // A slot holds its key beside the record's index, so that a look-up
     // touches one slot per probe and nothing else until it has found.
     struct Slot {
@@ -84,10 +88,10 @@ private:
         uint32_t hi = 0;
         uint32_t index = 0;  // record index + 1; 0 is empty
     };
-    static bool makeKey(std::string_view text, Key& out);
     static uint64_t hashOf(uint64_t lo, uint32_t hi);
-    // The slot of K: where it is, or the empty slot where it would go.
-    size_t slotOf(const Key& k) const;
+    // The slot of the upper-cased key LO, HI (NUL-padded to 12 bytes) of
+    // HASH: where it is, or the empty slot where it would go.
+    size_t slotOf(uint64_t hash, uint64_t lo, uint32_t hi) const;
     void grow();
 
     std::vector<WaypointRecord> records_;
