@@ -31,6 +31,26 @@ TEST(WaypointTable, FindsKeysWithoutRegardToCase) {
     EXPECT_FALSE(t.Find("K1ABCDE-and-more-than-eleven", r));
 }
 
+TEST(WaypointTable, OnlyTheLettersAToZChangeCase) {
+    // Keys of every length up to eleven characters; the characters next to
+    // 'a' and 'z' and those above 127 keep their case (they have none).
+    TWaypointTable t;
+    const std::string base = "k1abcdefghi";
+    for (size_t n = 3; n <= base.size(); ++n) t.Add(base.substr(0, n), double(n), 0);
+    for (const char* key : {"K1`", "K1{", "K1\xE1", "K1\xFA", "K1@X", "K1[X"}) t.Add(key, 1, 1);
+    WaypointRecord r{};
+    for (size_t n = 3; n <= base.size(); ++n) {
+        std::string upper = base.substr(0, n);
+        for (char& c : upper)
+            if (c >= 'a' && c <= 'z') c = char(c - 32);
+        ASSERT_TRUE(t.Find(upper, r)) << upper;
+        const double lat = r.Lat;
+        EXPECT_EQ(lat, double(n));
+    }
+    for (const char* key : {"K1`", "K1{", "K1\xE1", "K1\xFA", "K1@X", "K1[X", "k1@x"}) EXPECT_TRUE(t.Find(key, r)) << key;
+    for (const char* key : {"K1@", "K1[", "K1\xC1", "K1\xDA", "K1`X", "K1{X"}) EXPECT_FALSE(t.Find(key, r)) << key;
+}
+
 TEST(WaypointTable, KeepsTheOrderOfFirstStoringAndTheLaterRecord) {
     TWaypointTable t;
     t.Add("K1AAAAA", 1, 1);
