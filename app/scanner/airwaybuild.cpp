@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <memory>
 #include <new>
 #include <sys/stat.h>
@@ -414,47 +415,117 @@ void TBglScanObject::readAirwayChain(const uint8_t* data, int64_t base, int64_t 
     }
 }
 
-void TBglScanObject::readAirwayFile(TWaypointTable& table, RouteList& jetList, RouteList& victorList,
-                                    std::vector<uint8_t>& buffer) {
-    // The first bytes hold the header; a file no longer than this is read
-    // whole with them.
-    constexpr int64_t kHead = 4096;
-    const auto opened = [&] {
-        if (OpenSceneryFile() != 0) return;
-        if (Contents().u32(bglhdr::ExtendedMarker) == bglhdr::kExtendedMarker && SimType == stFs2000)
-            ReadWaypointsAndRoutes(table, jetList, victorList);
-    };
-    // A plain regular file that is not empty and can be read is read here;
-    // anything else goes the way of OpenSceneryFile with its reports.
-    const int fd = ::open(HostFileToRead().c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return opened();
-    struct stat st;
+// What the import has read, and what it holds back for the files' turns.
+struct AirwayReading {
+    TWaypointTable table;
+    RouteList jetList, victorList;
+    std::vector<uint8_t> buffer;  // a file's first bytes, then its bytes from the section chain on
+    size_t listed = 0;            // files listed so far
+    // The reports of the files that had any, by the file's place in the list.
+    std::map<size_t, std::vector<std::pair<uint32_t, std::string>>> reports;
+    // The failure that stops the import at the file STOPAT.
+    size_t stopAt = SIZE_MAX;
+    std::string stopMessage;
+    bool outOfMemory = false;
+};
+
+namespace {
+
+// The first bytes of a file read with its header test; a file no longer
+// than this is read whole with them.
+constexpr int64_t kHead = 4096;
+
+}  // namespace
+
+bool TBglScanObject::listAirwayFile(const std::string& path, const std::string& hostPath, AirwayReading& reading) {
+    std::vector<uint8_t>& buffer = reading.buffer;
     if (buffer.size() < size_t(kHead)) buffer.resize(size_t(kHead));
-    const int64_t headSize = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0
+    // The header test as HasExtendedHeaderAt makes it (128 bytes and the
+    // marker), on the descriptor the file is read from. A file that is not
+    // a regular one, or whose first bytes cannot be read, is tested and
+    // read the usual way.
+    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    const int64_t headSize = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)
                                  ? readAt(fd, buffer.data(), size_t(std::min<int64_t>(st.st_size, kHead)), 0)
                                  : -1;
-    if (headSize < 0 || (headSize >= 4 && std::memcmp(buffer.data(), BGLZIP_MAGIC, 4) == 0)) {
+    const bool plain = headSize >= 0;
+    if (!plain) {
         ::close(fd);
-        return opened();
+        if (!HasExtendedHeaderAt(hostPath)) return false;
+    } else if (headSize < 128 ||
+               ByteView(buffer.data(), size_t(headSize)).u32(bglhdr::ExtendedMarker) != bglhdr::kExtendedMarker) {
+        ::close(fd);
+        return false;
+    }
+    const size_t index = reading.listed++;
+    if (reading.stopAt != SIZE_MAX) {
+        // The import stops before this file's turn comes.
+        if (plain) ::close(fd);
+        return true;
+    }
+
+    // Read now; what it reports waits for its turn, as does a failure.
+    std::vector<std::pair<uint32_t, std::string>> held;
+    struct Holding {
+        TBglScanObject& scanner;
+        const std::string fileToRead;
+        ~Holding() {
+            scanner.heldReports_ = nullptr;
+            scanner.FileToRead = fileToRead;
+        }
+    } holding{*this, FileToRead};
+    heldReports_ = &held;
+    SetFileToRead(path, hostPath);
+    try {
+        if (plain)
+            readPlainAirwayFile(fd, int64_t(st.st_size), headSize, reading);
+        else
+            readOpenedAirwayFile(reading);
+    } catch (const EBglScanError& e) {
+        reading.stopAt = index;
+        reading.stopMessage = e.what();
+    } catch (const std::bad_alloc&) {
+        reading.stopAt = index;
+        reading.outOfMemory = true;
+    }
+    ResetScanState();  // the file closed, its mapping name given back
+    if (!held.empty()) reading.reports[index] = std::move(held);
+    return true;
+}
+
+void TBglScanObject::readOpenedAirwayFile(AirwayReading& reading) {
+    if (OpenSceneryFile() != 0) return;
+    if (Contents().u32(bglhdr::ExtendedMarker) == bglhdr::kExtendedMarker && SimType == stFs2000)
+        ReadWaypointsAndRoutes(reading.table, reading.jetList, reading.victorList);
+}
+
+void TBglScanObject::readPlainAirwayFile(int fd, int64_t fileSize, int64_t headSize, AirwayReading& reading) {
+    std::vector<uint8_t>& buffer = reading.buffer;
+    // A file in the compressed form goes to the decompression library.
+    if (headSize >= 4 && std::memcmp(buffer.data(), BGLZIP_MAGIC, 4) == 0) {
+        ::close(fd);
+        return readOpenedAirwayFile(reading);
     }
     fd_ = fd;  // closed, and the name given back, by CloseSceneryFile
     if (!claimMappingName()) return;
 
-    const int64_t size = headSize < kHead ? headSize : int64_t(st.st_size);
+    const int64_t size = headSize < kHead ? headSize : fileSize;
     const ByteView head(buffer.data(), size_t(headSize));
     if (head.u32(bglhdr::ExtendedMarker) != bglhdr::kExtendedMarker || SimType != stFs2000) return;
     if (!head.has(airwayfmt::ChainOffset, 4)) return;
     const int64_t at = head.i32(airwayfmt::ChainOffset);
     if (at == 0) return;
     if (size <= kHead || at < 0 || at > size)
-        return readAirwayChain(buffer.data(), 0, headSize, at, table, jetList, victorList);
+        return readAirwayChain(buffer.data(), 0, headSize, at, reading.table, reading.jetList, reading.victorList);
     if (buffer.size() < size_t(size - at)) buffer.resize(size_t(size - at));
     const int64_t got = readAt(fd, buffer.data(), size_t(size - at), at);
     if (got < 0) {
         CloseSceneryFile();
-        return opened();
+        return readOpenedAirwayFile(reading);
     }
-    readAirwayChain(buffer.data(), at, at + got, at, table, jetList, victorList);
+    readAirwayChain(buffer.data(), at, at + got, at, reading.table, reading.jetList, reading.victorList);
 }
 
 // ---- the import ------------------------------------------------------------------------
@@ -553,22 +624,31 @@ AirwayImportResult TBglScanObject::BuildAirwayNetwork() {
         if (::stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
             throw EBglScanError("The simulator folder " + folder + " cannot be found");
 
+        // Each file is read where the walk finds it, right after its header
+        // test; its reports, and a failure that stops the import, come at
+        // its turn below, after the file list is written.
+        AirwayReading reading;
         std::vector<std::string> files, hostPaths;
-        FindBglFilesWithHostPaths(folder, files, hostPaths);
+        FindBglFilesWithHostPaths(folder, files, hostPaths, [&](const std::string& path, const std::string& host) {
+            return listAirwayFile(path, host, reading);
+        });
         result.files = files.size();
         writeLines(outputFile(*this, airwayfiles::FileList), files);
 
-        TWaypointTable table;
-        RouteList jetList, victorList;
-        std::vector<uint8_t> buffer;
+        const TWaypointTable& table = reading.table;
+        const RouteList &jetList = reading.jetList, &victorList = reading.victorList;
         for (size_t i = 0; i < files.size(); ++i) {
             const std::string& file = files[i];
-            // Opened where the walk found it: the lower-cased text would have
-            // to be matched against every folder of the path again.
             SetFileToRead(file, hostPaths[i]);
             if (OnWayPointScanEvent) OnWayPointScanEvent(this, file);
             FileCloser closer{*this};
-            readAirwayFile(table, jetList, victorList, buffer);
+            const auto held = reading.reports.find(i);
+            if (held != reading.reports.end())
+                for (const auto& [code, text] : held->second) ReportError(code, text);
+            if (reading.stopAt == i) {
+                if (reading.outOfMemory) throw std::bad_alloc();
+                throw EBglScanError(reading.stopMessage);
+            }
         }
         FileToRead.clear();
         result.waypoints = table.Count();

@@ -120,6 +120,9 @@ struct AirwayImportResult {
     size_t files = 0, waypoints = 0, jetRoutes = 0, victorAirways = 0, jetLegs = 0, victorLegs = 0;
 };
 
+// The fix and route import's reading state (airwaybuild.cpp).
+struct AirwayReading;
+
 class TBglScanObject {
 public:
     using TBglErrorEvent =
@@ -176,9 +179,12 @@ public:
     // the extended header, lower-cased, leaving out "worldlc" and "seasons".
     virtual void FindBglFiles(const std::string& folder, std::vector<std::string>& list);
     // The same, with the host path of each file as the walk found it in
-    // HOSTPATHS (parallel to LIST).
+    // HOSTPATHS (parallel to LIST). TEST, when given, takes the place of the
+    // extended-header test (HasExtendedHeaderAt) for each file, with its
+    // lower-cased path and its host path; it lists the file by returning true.
+    using BglFileTest = std::function<bool(const std::string& path, const std::string& hostPath)>;
     void FindBglFilesWithHostPaths(const std::string& folder, std::vector<std::string>& list,
-                                   std::vector<std::string>& hostPaths);
+                                   std::vector<std::string>& hostPaths, const BglFileTest& test = nullptr);
     // Decodes FileToRead: 0 when decoded, 2 not found, 5 empty, else the
     // code of OpenSceneryFile.
     virtual int32_t ScanFile();
@@ -256,12 +262,16 @@ private:
     // Takes the process-wide name of FileToRead's mapping; when another
     // scan object holds it, reports 183 and returns false.
     bool claimMappingName();
-    // The fix and route import's reading of FileToRead: a plain file is
-    // opened once and read without a mapping, its first bytes and then
-    // its bytes from the section chain on (BUFFER holds them); any other
-    // goes through OpenSceneryFile and ReadWaypointsAndRoutes.
-    void readAirwayFile(TWaypointTable& table, RouteList& jetList, RouteList& victorList,
-                        std::vector<uint8_t>& buffer);
+    // The fix and route import's extended-header test of the file at PATH
+    // (lower-cased) and HOSTPATH, with the reading of a file it lists right
+    // there: a plain file on the descriptor the test read its header from,
+    // without a mapping (its bytes from the section chain on read into the
+    // reading's buffer); any other through OpenSceneryFile and
+    // ReadWaypointsAndRoutes. Reports, and a failure that stops the import,
+    // are held in READING for the file's turn.
+    bool listAirwayFile(const std::string& path, const std::string& hostPath, AirwayReading& reading);
+    void readPlainAirwayFile(int fd, int64_t fileSize, int64_t headSize, AirwayReading& reading);
+    void readOpenedAirwayFile(AirwayReading& reading);
     // The section chain from AT of a file of SIZE bytes whose bytes from
     // BASE on are at DATA (the chain is read forward only, so AT >= BASE).
     void readAirwayChain(const uint8_t* data, int64_t base, int64_t size, int64_t at, TWaypointTable& table,
@@ -295,6 +305,8 @@ private:
     RunwayKeyList runwayList_;
 
     mutable std::string hostFor_, hostPath_;  // FileToRead and its host path
+    // Where ReportError puts the reports while the import holds them back.
+    std::vector<std::pair<uint32_t, std::string>>* heldReports_ = nullptr;
     std::unique_ptr<krv::BufferedFile> out_;
     std::string outputFileName_;
 };

@@ -656,6 +656,46 @@ TEST(AirwayImport, ProgressEvents) {
                           "save Saving waypoints to " + rig.file(airwayfiles::Waypoints)}));
 }
 
+TEST(AirwayImport, ReportsAndAStopComeAtTheirFilesTurn) {
+    // Each file's reports follow its own "scan" event, whenever the import
+    // reads it; a key that stops the import stops it at its file's turn,
+    // and nothing of the files after it is reported.
+    ImportRig rig;
+    SceneryBuilder b;
+    b.airways = {waypointSection({B}), waypointSection({C})};
+    SceneryLayout layout;
+    Bytes damaged = b.build(&layout);
+    put32(damaged, layout.airwaySections[1] + 4, uint32_t(damaged.size()));
+    const std::string a = rig.put("Scenery/a/nav.bgl", {waypointSection({A})});
+    const std::string bad = rig.put("Scenery/b/nav.bgl", damaged);
+    const std::string held = rig.put("Scenery/c/nav.bgl", {waypointSection({C})});
+    const std::string stop = rig.put("Scenery/d/nav.bgl", {waypointSection({waypoint("K1", 1, 1)})});
+    const std::string after = rig.put("Scenery/e/nav.bgl", damaged);
+    // Another scan object holds the mapping of the third file meanwhile.
+    TBglScanObject other;
+    other.SetFileToRead(lowered(held), held);
+    ASSERT_EQ(other.OpenSceneryFile(), 0);
+
+    std::vector<std::string> events;
+    rig.scanner.OnWayPointScanEvent = [&](TBglScanObject*, const std::string& t) { events.push_back("scan " + t); };
+    rig.scanner.OnBglErrorEvent = [&](TBglScanObject*, uint32_t code, const std::string& t) {
+        events.push_back(std::to_string(code) + " " + t);
+    };
+    const AirwayImportResult r = rig.run();
+    other.CloseSceneryFile();
+    EXPECT_EQ(r.outcome, Outcome::Failed);
+    EXPECT_EQ(r.message, "Import stopped: the waypoint key \"K1\" is too short, file: " + lowered(stop));
+    EXPECT_EQ(events, (std::vector<std::string>{
+                          "scan " + lowered(a), "scan " + lowered(bad),
+                          "0 Damaged scenery data: the waypoint and airway section runs past the end of the file, "
+                          "file: " + lowered(bad),
+                          "scan " + lowered(held),
+                          "183 (CreateFileMapping) Object already exists, file: " + lowered(held),
+                          "scan " + lowered(stop)}));
+    EXPECT_EQ(rig.lines(airwayfiles::FileList),
+              (std::vector<std::string>{lowered(a), lowered(bad), lowered(held), lowered(stop), lowered(after)}));
+}
+
 TEST(AirwayImport, SimulatorFolderThatIsNotThereWritesNothing) {
     ImportRig rig;
     rig.scanner.ImportSimFolder = (rig.sim.path() / "missing").string();
