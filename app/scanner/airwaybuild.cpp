@@ -195,68 +195,94 @@ struct LegCount {
 };
 LegCount writeLegs(const RouteList& list, const TWaypointTable& table, int type, bool longLegTest,
                    ImportDatabase& cache, ImportFile& legs) {
+    // The lines are taken a batch at a time: their tokens split off, then
+    // looked up one after the other with the slots of the token kSlotsAhead
+    // further on asked for, then their legs written with the record of the
+    // token kRecordsAhead further on asked for. The look-ups wait for memory
+    // (the table is far larger than the caches); so the waits overlap at a
+    // steady depth, across the ends of the lines.
+    constexpr size_t kBatch = 4096, kSlotsAhead = 16, kRecordsAhead = 8;
     LegCount count;
     std::vector<std::string_view> tokens;
+    std::vector<size_t> lineEnds;  // past the last token of each line
     std::vector<int64_t> positions;
     std::vector<TWaypointTable::Probe> probes;
     LegPoint points[2];
-    for (const std::string& line : list) {
+    for (size_t next = 0; next < list.size();) {
         tokens.clear();
-        for (const char *p = line.data(), *end = p + line.size(); p < end;) {
-            while (p < end && isSeparator(*p)) ++p;
-            const char* start = p;
-            while (p < end && !isSeparator(*p)) ++p;
-            if (p > start) tokens.emplace_back(start, size_t(p - start));
+        lineEnds.clear();
+        for (; next < list.size() && tokens.size() < kBatch; ++next) {
+            const std::string& line = list[next];
+            for (const char *p = line.data(), *end = p + line.size(); p < end;) {
+                while (p < end && isSeparator(*p)) ++p;
+                const char* start = p;
+                while (p < end && !isSeparator(*p)) ++p;
+                if (p > start) tokens.emplace_back(start, size_t(p - start));
+            }
+            lineEnds.push_back(tokens.size());
         }
-        if (tokens.empty()) continue;
-        ++count.routes;
-        const std::string_view name = tokens[0];
-        const size_t idLength = fieldLength(name.data(), name.size(), kIdWidth);
-        // The route's waypoints asked for all at once, then looked up.
-        probes.resize(tokens.size());
-        for (size_t i = 1; i < tokens.size(); ++i) probes[i] = table.Prepare(tokens[i]);
-        positions.assign(tokens.size(), -1);
-        for (size_t i = 1; i < tokens.size(); ++i)
-            if ((positions[i] = table.Position(probes[i])) >= 0) table.PrefetchRecord(size_t(positions[i]));
+        // Every token is looked up, the routes' names too (their answers
+        // are not used).
+        const size_t n = tokens.size();
+        probes.resize(n);
+        positions.resize(n);
+        for (size_t i = 0; i < std::min(n, kSlotsAhead); ++i) probes[i] = table.Prepare(tokens[i]);
+        for (size_t i = 0; i < n; ++i) {
+            if (i + kSlotsAhead < n) probes[i + kSlotsAhead] = table.Prepare(tokens[i + kSlotsAhead]);
+            positions[i] = table.Position(probes[i]);
+        }
+        size_t asked = 0;  // the records of the tokens before this one are asked for
+        const auto askAhead = [&](size_t i) {
+            for (const size_t until = std::min(n, i + kRecordsAhead); asked < until; ++asked)
+                if (positions[asked] >= 0) table.PrefetchRecord(size_t(positions[asked]));
+        };
 
-        // The start and the end point take turns in POINTS.
-        int start = -1;
-        for (size_t i = 1; i < tokens.size(); ++i) {
-            if (positions[i] < 0) continue;
-            const int stop = start < 0 ? 0 : 1 - start;
-            const LegPoint& s = points[start < 0 ? 0 : start];
-            LegPoint& e = points[stop];
-            e.set(table.At(size_t(positions[i])), longLegTest);
-            if (start < 0) {
+        for (size_t line = 0, first = 0; line < lineEnds.size(); first = lineEnds[line++]) {
+            const size_t last = lineEnds[line];
+            if (first == last) continue;
+            ++count.routes;
+            const std::string_view name = tokens[first];
+            const size_t idLength = fieldLength(name.data(), name.size(), kIdWidth);
+            // The start and the end point take turns in POINTS.
+            int start = -1;
+            for (size_t i = first + 1; i < last; ++i) {
+                askAhead(i);
+                if (positions[i] < 0) continue;
+                const int stop = start < 0 ? 0 : 1 - start;
+                const LegPoint& s = points[start < 0 ? 0 : start];
+                LegPoint& e = points[stop];
+                e.set(table.At(size_t(positions[i])), longLegTest);
+                if (start < 0) {
+                    start = stop;
+                    continue;
+                }
+                char* t = legs.room(name.size() + s.textLength + e.textLength + 4);
+                t = std::copy_n(name.data(), name.size(), t);
+                *t++ = ' ';
+                t = std::copy_n(s.text, s.textLength, t);
+                *t++ = ' ';
+                t = std::copy_n(e.text, e.textLength, t);
+                *t++ = '\r';
+                *t++ = '\n';
+                legs.advance(t);
+                if (longLegTest) {
+                    const double d = GreatCircleDistance({s.lat, s.lon}, s.cosLat, {e.lat, e.lon}, e.cosLat);
+                    if (!(d > 0 && d < kLongestJetLeg)) continue;
+                }
+                uint8_t* r = cache.record();
+                putI32(r, type);
+                putI32(r + 4, s.rawLat);
+                putI32(r + 8, s.rawLon);
+                std::memcpy(r + kIdAt, name.data(), idLength);
+                std::memcpy(r + kNameAt, e.key, e.keyLength);
+                putU16(r + kCourseAt, e.latWord);
+                putI32(r + kRangeAt, e.lonWhole);
+                putI32(r + kTagAt, -1);
+                putI32(r + kEndLatAt, e.rawLat);
+                putI32(r + kEndLonAt, e.rawLon);
+                ++count.legs;
                 start = stop;
-                continue;
             }
-            char* t = legs.room(name.size() + s.textLength + e.textLength + 4);
-            t = std::copy_n(name.data(), name.size(), t);
-            *t++ = ' ';
-            t = std::copy_n(s.text, s.textLength, t);
-            *t++ = ' ';
-            t = std::copy_n(e.text, e.textLength, t);
-            *t++ = '\r';
-            *t++ = '\n';
-            legs.advance(t);
-            if (longLegTest) {
-                const double d = GreatCircleDistance({s.lat, s.lon}, s.cosLat, {e.lat, e.lon}, e.cosLat);
-                if (!(d > 0 && d < kLongestJetLeg)) continue;
-            }
-            uint8_t* r = cache.record();
-            putI32(r, type);
-            putI32(r + 4, s.rawLat);
-            putI32(r + 8, s.rawLon);
-            std::memcpy(r + kIdAt, name.data(), idLength);
-            std::memcpy(r + kNameAt, e.key, e.keyLength);
-            putU16(r + kCourseAt, e.latWord);
-            putI32(r + kRangeAt, e.lonWhole);
-            putI32(r + kTagAt, -1);
-            putI32(r + kEndLatAt, e.rawLat);
-            putI32(r + kEndLonAt, e.rawLon);
-            ++count.legs;
-            start = stop;
         }
     }
     return count;
