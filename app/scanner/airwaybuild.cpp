@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -140,16 +141,52 @@ void writeLines(const std::string& path, const std::vector<std::string>& lines) 
 
 void putI32(uint8_t* p, int32_t v) { std::memcpy(p, &v, 4); }
 void putU16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
-int32_t recordLatitude(double lat) { return RoundToInt(lat / 90.0 * 5000875.0); }
-int32_t recordLongitude(double lon) { return RoundToInt(lon * 16777216.0 / 360.0); }
-uint16_t angleWord(double degrees) { return uint16_t(uint32_t(RoundToInt(degrees / 360.0 * 65535.0))); }
-// The length of a text field of WIDTH taken from TEXT (at most CAPACITY
-// bytes): up to its NUL, without trailing characters 0..32, the first kept.
-size_t fieldLength(const char* text, size_t capacity, size_t width) {
-    size_t n = strnlen(text, capacity);
-    if (n > width) n = width;
+// RoundToInt without its library call: below 2^31 in magnitude, adding and
+// taking away 1.5 * 2^52 rounds to the nearest integer, halves to even, as
+// nearbyint does in the default rounding mode (which nothing here changes).
+int32_t roundToInt(double value) {
+    if (!(std::fabs(value) < 2147483647.0)) return RoundToInt(value);  // NaN, the limits
+    constexpr double kShift = 6755399441055744.0;
+    return int32_t((value + kShift) - kShift);
+}
+int32_t recordLatitude(double lat) { return roundToInt(lat / 90.0 * 5000875.0); }
+int32_t recordLongitude(double lon) { return roundToInt(lon * 16777216.0 / 360.0); }
+uint16_t angleWord(double degrees) { return uint16_t(uint32_t(roundToInt(degrees / 360.0 * 65535.0))); }
+// The length of a text field of WIDTH taken from the LENGTH characters of
+// TEXT: without trailing characters 0..32, the first kept.
+size_t fieldLength(const char* text, size_t length, size_t width) {
+    size_t n = std::min(length, width);
     while (n > 1 && static_cast<unsigned char>(text[n - 1]) <= 32) --n;
     return n;
+}
+
+// ---- short texts a word at a time ---------------------------------------------------------
+
+constexpr uint64_t kLowBits = 0x7F7F7F7F7F7F7F7Full;
+// The high bit of every byte of W that is 0, and of no other.
+uint64_t zeroBytes(uint64_t w) { return ~(((w & kLowBits) + kLowBits) | w) & ~kLowBits; }
+uint64_t bytesOf(uint8_t c) { return 0x0101010101010101ull * c; }
+// The place of the first byte marked by MASK (not 0).
+size_t firstMarked(uint64_t mask) { return size_t(__builtin_ctzll(mask)) / 8; }
+// W with its blanks replaced by "_".
+uint64_t underscored(uint64_t w) { return w ^ ((zeroBytes(w ^ bytesOf(' ')) >> 7) * uint8_t(' ' ^ '_')); }
+// The 7-byte key field at TEXT as a word whose last byte is 0.
+uint64_t keyField(const char* text) {
+    uint32_t first, last;
+    std::memcpy(&first, text, 4);
+    std::memcpy(&last, text + 3, 4);
+    return first | uint64_t(last) << 24;
+}
+// The length of the text in W (up to its first NUL; W holds one).
+size_t textLength(uint64_t w) { return firstMarked(zeroBytes(w)); }
+// strnlen of a waypoint record's key (NUL-terminated within its 12 bytes).
+size_t keyLength(const char (&key)[sizeof(WaypointRecord::Key)]) {
+    uint64_t lo;
+    uint32_t hi;
+    std::memcpy(&lo, key, 8);
+    std::memcpy(&hi, key + 8, 4);
+    const uint64_t zeros = zeroBytes(lo);
+    return zeros ? firstMarked(zeros) : 8 + std::min<size_t>(4, firstMarked(zeroBytes(hi | 0xFFFFFFFF00000000ull) | 1ull << 63));
 }
 constexpr size_t kIdWidth = 5, kNameWidth = 30;
 constexpr int kIdAt = 20, kNameAt = 26, kMagDevAt = 56, kCourseAt = 58, kRangeAt = 60, kTagAt = 64, kEndLatAt = 68,
@@ -157,6 +194,17 @@ constexpr int kIdAt = 20, kNameAt = 26, kMagDevAt = 56, kCourseAt = 58, kRangeAt
 
 // Blanks and tabs separate the tokens of a route line.
 bool isSeparator(char c) { return c == ' ' || c == '\t'; }
+// The first separator from P on, or END.
+const char* nextSeparator(const char* p, const char* end) {
+    for (; end - p >= 8; p += 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        const uint64_t marked = zeroBytes(w ^ bytesOf(' ')) | zeroBytes(w ^ bytesOf('\t'));
+        if (marked) return p + firstMarked(marked);
+    }
+    while (p < end && !isSeparator(*p)) ++p;
+    return p;
+}
 
 // A waypoint as the legs write it: its text and record fields worked out
 // once, whether it starts or ends legs.
@@ -175,10 +223,10 @@ struct LegPoint {
         if (withCosine) cosLat = LatitudeCosine(lat);
         rawLat = recordLatitude(lat);
         rawLon = recordLongitude(lon);
-        lonWhole = RoundToInt(lon);
+        lonWhole = roundToInt(lon);
         latWord = angleWord(lat);
         std::memcpy(key, w.Key, sizeof key);
-        keyLength = fieldLength(key, sizeof key, kNameWidth);
+        keyLength = fieldLength(key, ::keyLength(w.Key), kNameWidth);
         char* p = WriteFixed4(text, lat);
         *p++ = ' ';
         textLength = size_t(WriteFixed4(p, lon) - text);
@@ -216,7 +264,7 @@ LegCount writeLegs(const RouteList& list, const TWaypointTable& table, int type,
             for (const char *p = line.data(), *end = p + line.size(); p < end;) {
                 while (p < end && isSeparator(*p)) ++p;
                 const char* start = p;
-                while (p < end && !isSeparator(*p)) ++p;
+                p = nextSeparator(p, end);
                 if (p > start) tokens.emplace_back(start, size_t(p - start));
             }
             lineEnds.push_back(tokens.size());
@@ -242,7 +290,7 @@ LegCount writeLegs(const RouteList& list, const TWaypointTable& table, int type,
             if (first == last) continue;
             ++count.routes;
             const std::string_view name = tokens[first];
-            const size_t idLength = fieldLength(name.data(), name.size(), kIdWidth);
+            const size_t idLength = fieldLength(name.data(), strnlen(name.data(), name.size()), kIdWidth);
             // The start and the end point take turns in POINTS.
             int start = -1;
             for (size_t i = first + 1; i < last; ++i) {
@@ -375,10 +423,12 @@ void TBglScanObject::readAirwayChain(const uint8_t* data, int64_t base, int64_t 
                     broken = true;
                     break;
                 }
-                PendingWaypoint w{};
-                const char* text = v.at(r + 28);
-                w.length = uint8_t(strnlen(text, KeyLength));
-                for (size_t i = 0; i < w.length; ++i) w.key[i] = text[i] == ' ' ? '_' : text[i];
+                PendingWaypoint w;
+                const uint64_t field = keyField(v.at(r + 28));
+                w.length = uint8_t(textLength(field));
+                // Only the key's own bytes, the rest NUL.
+                const uint64_t key = underscored(field) & ((uint64_t(1) << (8 * w.length)) - 1);
+                std::memcpy(w.key, &key, sizeof w.key);
                 w.lat = v.i32(r + 12);
                 w.lon = v.i32(r + 20);
                 if (w.length <= 2)
@@ -420,16 +470,17 @@ void TBglScanObject::readAirwayChain(const uint8_t* data, int64_t base, int64_t 
                         broken = true;
                         break;
                     }
-                    const char* key = v.at(p + 8);
-                    const size_t keyLength = strnlen(key, KeyLength);
+                    const uint64_t field = keyField(v.at(p + 8));
+                    const size_t keyLength = textLength(field);
+                    const uint64_t key = underscored(field);
                     if (kind == KindVictorAirway && keyLength <= 2)
                         throw EBglScanError("Import stopped: the waypoint key " +
-                                            quoted(BlanksToUnderscores(std::string(key, keyLength))) +
+                                            quoted(std::string(reinterpret_cast<const char*>(&key), keyLength)) +
                                             " of victor airway " + quoted(line.substr(0, nameEnd)) +
                                             " is too short, file: " + FileToRead);
                     const size_t keyAt = line.size() + 1;
                     line.append(1 + keyLength, ' ');
-                    for (size_t i = 0; i < keyLength; ++i) line[keyAt + i] = key[i] == ' ' ? '_' : key[i];
+                    std::memcpy(&line[keyAt], &key, keyLength);
                     p += 8 + recordSize;
                 }
                 // The waypoints read before a damaged record make the route.
@@ -590,7 +641,7 @@ void TBglScanObject::SaveWaypointTable(const TWaypointTable& table) {
     for (size_t i = 0; i < table.Count(); ++i) {
         const WaypointRecord w = table.At(i);
         const double lat = w.Lat, lon = w.Lon;
-        const size_t keyLength = strnlen(w.Key, sizeof w.Key);
+        const size_t keyLength = ::keyLength(w.Key);
         // Id: the ident after the region; Name: the key with "." after the
         // region, at most 12 characters.
         char name[16];
