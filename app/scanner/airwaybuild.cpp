@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <map>
 #include <memory>
@@ -338,11 +339,46 @@ LegCount writeLegs(const RouteList& list, const TWaypointTable& table, int type,
 
 // A waypoint record read, before it goes into the table.
 struct PendingWaypoint {
-    char key[airwayfmt::KeyLength + 1];  // blanks replaced, NUL-terminated
+    char key[airwayfmt::KeyLength];  // blanks replaced, NUL-padded
     uint8_t length;
     int32_t lat, lon;  // waypoint units
-    TWaypointTable::Probe probe;
+    std::string_view keyText() const { return {key, length}; }
 };
+
+// Stores waypoint I (of N) of AT in TABLE, in order, the table's slots of
+// the waypoint 16 further on asked for, so that the waits for memory overlap.
+template <class At> void storeWaypoints(TWaypointTable& table, size_t n, const At& at) {
+    table.Reserve(n);
+    constexpr size_t kAhead = 16;
+    TWaypointTable::Probe probes[kAhead];
+    const auto prepare = [&](size_t i) { probes[i % kAhead] = table.Prepare(at(i).keyText()); };
+    for (size_t i = 0; i < std::min(kAhead, n); ++i) prepare(i);
+    for (size_t i = 0; i < n; ++i) {
+        const TWaypointTable::Probe probe = probes[i % kAhead];
+        if (i + kAhead < n) prepare(i + kAhead);
+        const PendingWaypoint& w = at(i);
+        table.Add(probe, w.keyText(), airwayfmt::WaypointLatitude(w.lat), airwayfmt::WaypointLongitude(w.lon));
+    }
+}
+
+}  // namespace
+
+// What the import has read, and what it holds back for the files' turns.
+struct AirwayReading {
+    std::deque<PendingWaypoint> waypoints;  // of all files, in order; then stored in TABLE
+    TWaypointTable table;
+    RouteList jetList, victorList;
+    std::vector<uint8_t> buffer;  // a file's first bytes, then its bytes from the section chain on
+    size_t listed = 0;            // files listed so far
+    // The reports of the files that had any, by the file's place in the list.
+    std::map<size_t, std::vector<std::pair<uint32_t, std::string>>> reports;
+    // The failure that stops the import at the file STOPAT.
+    size_t stopAt = SIZE_MAX;
+    std::string stopMessage;
+    bool outOfMemory = false;
+};
+
+namespace {
 
 // Closes the scenery file however the reading ends.
 struct FileCloser {
@@ -393,15 +429,17 @@ int32_t TBglScanObject::ReadWaypointsAndRoutes(TWaypointTable& table, RouteList&
     const ByteView v = Contents();
     if (!v.has(airwayfmt::ChainOffset, 4)) return 0;
     const int64_t at = v.i32(airwayfmt::ChainOffset);
-    if (at != 0) readAirwayChain(v.data(), 0, v.size(), at, table, jetList, victorList);
+    if (at != 0) readAirwayChain(v.data(), 0, v.size(), at, &table, nullptr, jetList, victorList);
     return 0;
 }
 
 void TBglScanObject::readAirwayChain(const uint8_t* data, int64_t base, int64_t fileSize, int64_t at,
-                                     TWaypointTable& table, RouteList& jetList, RouteList& victorList) {
+                                     TWaypointTable* table, AirwayReading* reading, RouteList& jetList,
+                                     RouteList& victorList) {
     using namespace airwayfmt;
     const ChainBytes v(data, base, fileSize);
     std::vector<PendingWaypoint> pending;
+    std::string line;  // a route line is built here, then copied at its size
     const auto damaged = [this](const char* what) { ReportDamage(what); };
     if (!v.has(at, 4)) return damaged("waypoint and airway section");
 
@@ -432,24 +470,20 @@ void TBglScanObject::readAirwayChain(const uint8_t* data, int64_t base, int64_t 
                 w.lat = v.i32(r + 12);
                 w.lon = v.i32(r + 20);
                 if (w.length <= 2)
-                    throw EBglScanError("Import stopped: the waypoint key " + quoted(w.key) +
+                    throw EBglScanError("Import stopped: the waypoint key " + quoted(std::string(w.keyText())) +
                                         " is too short, file: " + FileToRead);
                 if (w.lat == 0 && w.lon == 0)
-                    throw EBglScanError("Import stopped: the waypoint " + quoted(w.key) +
+                    throw EBglScanError("Import stopped: the waypoint " + quoted(std::string(w.keyText())) +
                                         " lies at 0N 0E, file: " + FileToRead);
                 pending.push_back(w);
                 r += 8 + recordSize;
             }
-            table.Reserve(pending.size());
-            constexpr size_t kAhead = 16;
-            for (size_t i = 0; i < std::min(kAhead, pending.size()); ++i)
-                pending[i].probe = table.Prepare({pending[i].key, pending[i].length});
-            for (size_t i = 0; i < pending.size(); ++i) {
-                if (i + kAhead < pending.size())
-                    pending[i + kAhead].probe = table.Prepare({pending[i + kAhead].key, pending[i + kAhead].length});
-                const PendingWaypoint& w = pending[i];
-                table.Add(w.probe, {w.key, w.length}, WaypointLatitude(w.lat), WaypointLongitude(w.lon));
-            }
+            // The import stores the waypoints of all files at once, after
+            // the last (the table's order and contents are the same).
+            if (reading)
+                reading->waypoints.insert(reading->waypoints.end(), pending.begin(), pending.end());
+            else
+                storeWaypoints(*table, pending.size(), [&](size_t i) -> const PendingWaypoint& { return pending[i]; });
             if (broken) return damaged("waypoint record");
         } else if (kind == KindVictorAirway || kind == KindJetRoute) {
             const int64_t r = at + SectionRecords;
@@ -459,7 +493,8 @@ void TBglScanObject::readAirwayChain(const uint8_t* data, int64_t base, int64_t 
                 // An airway without a name would take its first waypoint's key
                 // as its name.
                 const char* name = v.at(r + 8);
-                std::string line = BlanksToUnderscores(std::string(name, strnlen(name, size_t(nameLength))));
+                line.assign(name, strnlen(name, size_t(nameLength)));
+                std::replace(line.begin(), line.end(), ' ', '_');
                 if (line.empty()) line = "_";
                 const size_t nameEnd = line.size();
                 RouteList& list = kind == KindVictorAirway ? victorList : jetList;
@@ -484,7 +519,7 @@ void TBglScanObject::readAirwayChain(const uint8_t* data, int64_t base, int64_t 
                     p += 8 + recordSize;
                 }
                 // The waypoints read before a damaged record make the route.
-                list.push_back(std::move(line));
+                list.push_back(line);
                 if (broken) return damaged("airway record");
             }
         }
@@ -492,19 +527,6 @@ void TBglScanObject::readAirwayChain(const uint8_t* data, int64_t base, int64_t 
     }
 }
 
-// What the import has read, and what it holds back for the files' turns.
-struct AirwayReading {
-    TWaypointTable table;
-    RouteList jetList, victorList;
-    std::vector<uint8_t> buffer;  // a file's first bytes, then its bytes from the section chain on
-    size_t listed = 0;            // files listed so far
-    // The reports of the files that had any, by the file's place in the list.
-    std::map<size_t, std::vector<std::pair<uint32_t, std::string>>> reports;
-    // The failure that stops the import at the file STOPAT.
-    size_t stopAt = SIZE_MAX;
-    std::string stopMessage;
-    bool outOfMemory = false;
-};
 
 namespace {
 
@@ -595,14 +617,14 @@ void TBglScanObject::readPlainAirwayFile(int fd, int64_t fileSize, int64_t headS
     const int64_t at = head.i32(airwayfmt::ChainOffset);
     if (at == 0) return;
     if (size <= kHead || at < 0 || at > size)
-        return readAirwayChain(buffer.data(), 0, headSize, at, reading.table, reading.jetList, reading.victorList);
+        return readAirwayChain(buffer.data(), 0, headSize, at, nullptr, &reading, reading.jetList, reading.victorList);
     if (buffer.size() < size_t(size - at)) buffer.resize(size_t(size - at));
     const int64_t got = readAt(fd, buffer.data(), size_t(size - at), at);
     if (got < 0) {
         CloseSceneryFile();
         return readOpenedAirwayFile(reading);
     }
-    readAirwayChain(buffer.data(), at, at + got, at, reading.table, reading.jetList, reading.victorList);
+    readAirwayChain(buffer.data(), at, at + got, at, nullptr, &reading, reading.jetList, reading.victorList);
 }
 
 // ---- the import ------------------------------------------------------------------------
@@ -728,6 +750,9 @@ AirwayImportResult TBglScanObject::BuildAirwayNetwork() {
             }
         }
         FileToRead.clear();
+        storeWaypoints(reading.table, reading.waypoints.size(),
+                       [&](size_t i) -> const PendingWaypoint& { return reading.waypoints[i]; });
+        reading.waypoints = {};
         result.waypoints = table.Count();
         result.jetRoutes = jetList.size();
         result.victorAirways = victorList.size();

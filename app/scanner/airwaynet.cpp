@@ -71,9 +71,13 @@ size_t TWaypointTable::slotOf(uint64_t hash, uint64_t lo, uint32_t hi) const {
 }
 
 void TWaypointTable::grow() {
-    std::vector<Slot> old(slots_.empty() ? 1024 : slots_.size() * 2);
-    old.swap(slots_);
+    rehash(slots_.empty() ? 1024 : slots_.size() * 2);
     records_.reserve(slots_.size() / 2);
+}
+
+void TWaypointTable::rehash(size_t size) {
+    std::vector<Slot> old(size);
+    old.swap(slots_);
     for (const Slot& o : old)
         if (o.index != 0) slots_[slotOf(hashOf(o.lo, o.hi), o.lo, o.hi)] = o;
 }
@@ -113,7 +117,12 @@ int64_t TWaypointTable::Position(const Probe& probe) const {
 }
 
 void TWaypointTable::Reserve(size_t count) {
-    while ((records_.size() + count) * 2 > slots_.size()) grow();
+    // At most half the slots taken, as Add keeps it: grown once to the size
+    // the doubling would reach.
+    size_t size = slots_.empty() ? 1024 : slots_.size();
+    while ((records_.size() + count) * 2 > size) size *= 2;
+    if (size != slots_.size()) rehash(size);
+    records_.reserve(records_.size() + count);
 }
 
 void TWaypointTable::Clear() {

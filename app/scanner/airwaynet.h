@@ -93,6 +93,7 @@ private:
     // HASH: where it is, or the empty slot where it would go.
     size_t slotOf(uint64_t hash, uint64_t lo, uint32_t hi) const;
     void grow();
+    void rehash(size_t size);
 
     std::vector<WaypointRecord> records_;
     std::vector<Slot> slots_;

@@ -274,8 +274,10 @@ private:
     void readOpenedAirwayFile(AirwayReading& reading);
     // The section chain from AT of a file of SIZE bytes whose bytes from
     // BASE on are at DATA (the chain is read forward only, so AT >= BASE).
-    void readAirwayChain(const uint8_t* data, int64_t base, int64_t size, int64_t at, TWaypointTable& table,
-                         RouteList& jetList, RouteList& victorList);
+    // The waypoints go into TABLE section by section, or, with READING,
+    // into its list of waypoints to be stored after the last file.
+    void readAirwayChain(const uint8_t* data, int64_t base, int64_t size, int64_t at, TWaypointTable* table,
+                         AirwayReading* reading, RouteList& jetList, RouteList& victorList);
     int32_t readWhole(const std::string& failText);
     void decodeContents();
     void decodeAirports(const ByteView& v, int64_t sec);
