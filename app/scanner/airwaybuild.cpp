@@ -596,8 +596,12 @@ bool TBglScanObject::listAirwayFile(const std::string& path, const std::string& 
 
 void TBglScanObject::readOpenedAirwayFile(AirwayReading& reading) {
     if (OpenSceneryFile() != 0) return;
-    if (Contents().u32(bglhdr::ExtendedMarker) == bglhdr::kExtendedMarker && SimType == stFs2000)
-        ReadWaypointsAndRoutes(reading.table, reading.jetList, reading.victorList);
+    // As ReadWaypointsAndRoutes, the waypoints kept with those of the other files.
+    const ByteView v = Contents();
+    if (v.u32(bglhdr::ExtendedMarker) != bglhdr::kExtendedMarker || SimType != stFs2000) return;
+    if (!v.has(airwayfmt::ChainOffset, 4)) return;
+    const int64_t at = v.i32(airwayfmt::ChainOffset);
+    if (at != 0) readAirwayChain(v.data(), 0, v.size(), at, nullptr, &reading, reading.jetList, reading.victorList);
 }
 
 void TBglScanObject::readPlainAirwayFile(int fd, int64_t fileSize, int64_t headSize, AirwayReading& reading) {

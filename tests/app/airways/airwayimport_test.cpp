@@ -545,6 +545,39 @@ TEST(AirwayImport, CutAndDamagedFilesAreReadAsOpenSceneryFileShowsThem) {
     }
 }
 
+TEST(AirwayImport, AFileReadThroughTheDecompressionLibraryKeepsItsPlaceInTheTable) {
+    // A compressed file is listed when its own bytes carry the extended
+    // marker (a short stream, the marker after it); it is read through the
+    // library, in its turn among the plain files: a key stored again there
+    // takes the later record and keeps its first place.
+    ImportRig rig;
+    WaypointEntry movedA = A;
+    movedA.lat += 5000;
+    rig.put("Scenery/a/nav.bgl", {waypointSection({A})});
+    SceneryBuilder b;
+    b.airways = {waypointSection({B, movedA})};
+    const std::string packed = (rig.sim.path() / "Scenery/b/nav.bgl").string();
+    fs::create_directories(fs::path(packed).parent_path());
+    ASSERT_TRUE(writeCompressed((distDir() / "bglzip").string(), packed, b.build()));
+    Bytes bytes = readFile(packed);
+    ASSERT_LE(bytes.size(), 0x76u) << "the compressed stream runs into the marker";
+    bytes.resize(0x100, 0);
+    put32(bytes, 0x76, 0x87654321);
+    writeFile(packed, bytes);
+    rig.put("Scenery/c/nav.bgl", {waypointSection({C})});
+
+    const AirwayImportResult r = rig.run();
+    ASSERT_EQ(r.outcome, Outcome::Imported) << r.message;
+    EXPECT_EQ(rig.lines(airwayfiles::FileList).size(), 3u);
+    EXPECT_TRUE(rig.reports.empty());
+    const std::vector<Record> fixes = rig.records(airwayfiles::Waypoints);
+    std::vector<std::string> names;
+    for (const Record& f : fixes) names.push_back(f.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"K1.AAAAA", "K1.BBBBB", "K1.CCCCC"}));
+    ASSERT_EQ(fixes.size(), 3u);
+    EXPECT_EQ(fixes[0].lat, recordLat(latOf(movedA.lat)));
+}
+
 TEST(AirwayImport, FoldersOfWorldlcAndSeasonsAreNeverRead) {
     ImportRig rig;
     const std::string nav = rig.put("Scenery/World/scenery/nav.bgl", {waypointSection({A, B})});
