@@ -532,7 +532,7 @@ namespace {
 
 // The first bytes of a file read with its header test; a file no longer
 // than this is read whole with them.
-constexpr int64_t kHead = 4096;
+constexpr int64_t kHead = 512;
 
 }  // namespace
 

@@ -470,8 +470,9 @@ TEST(AirwayImport, CutAndDamagedFilesAreReadAsOpenSceneryFileShowsThem) {
     // mapping it. Files cut after every byte of their chain, and with
     // damaged sizes, are read as ReadWaypointsAndRoutes reads them through
     // OpenSceneryFile: the same waypoints, route lines and reports. The
-    // chain lies within the first 4 KiB, beyond them, or starts within them
-    // and runs beyond.
+    // chain lies within the first bytes read with the header, beyond them,
+    // or starts within them and runs beyond; the files are cut on every
+    // byte around 512 and 4096 too.
     std::vector<WaypointEntry> many;
     for (int i = 0; i < 150; ++i) many.push_back(waypoint("K2W" + std::to_string(1000 + i), 1 + i * 0.01, 2));
     struct Shape {
@@ -493,7 +494,7 @@ TEST(AirwayImport, CutAndDamagedFilesAreReadAsOpenSceneryFileShowsThem) {
         std::vector<size_t> cuts;
         for (size_t size = layout.airwaySections[0] - 2; size <= whole.size(); ++size)
             if ((size - layout.airwaySections[0] + 2) % shape.cutStep == 0 || whole.size() - size < shape.lastCuts ||
-                (size >= 4094 && size <= 4100))
+                (size >= 508 && size <= 516) || (size >= 4092 && size <= 4100))
                 cuts.push_back(size);
         for (const size_t size : cuts) files.emplace_back(whole.begin(), whole.begin() + long(size));
         for (const uint32_t section : layout.airwaySections) {
