@@ -28,9 +28,6 @@ const char kComputingJetRoutes[] = "Computing J-Routes";
 const char kComputingVictorAirways[] = "Computing Victor Airways";
 const char kSavingWaypoints[] = "Saving waypoints to ";
 
-// A leg longer than this (metres) is not a jet route's leg.
-constexpr double kLongestJetLeg = 3000000.0;
-
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // A file of the import: written into a temporary file beside its place and
@@ -210,7 +207,7 @@ const char* nextSeparator(const char* p, const char* end) {
 // A waypoint as the legs write it: its text and record fields worked out
 // once, whether it starts or ends legs.
 struct LegPoint {
-    double lat = 0, lon = 0, cosLat = 0;
+    double lat = 0, lon = 0;
     int32_t rawLat = 0, rawLon = 0;  // record units
     int32_t lonWhole = 0;            // an end's longitude in the Range field
     uint16_t latWord = 0;            // an end's latitude in the Course field
@@ -218,10 +215,9 @@ struct LegPoint {
     char key[sizeof(WaypointRecord::Key)];
     char text[2 * kFixed4Max + 1];  // "lat lon"
 
-    void set(const WaypointRecord& w, bool withCosine) {
+    void set(const WaypointRecord& w) {
         lat = w.Lat;
         lon = w.Lon;
-        if (withCosine) cosLat = LatitudeCosine(lat);
         rawLat = recordLatitude(lat);
         rawLon = recordLongitude(lon);
         lonWhole = roundToInt(lon);
@@ -300,7 +296,7 @@ LegCount writeLegs(const RouteList& list, const TWaypointTable& table, int type,
                 const int stop = start < 0 ? 0 : 1 - start;
                 const LegPoint& s = points[start < 0 ? 0 : start];
                 LegPoint& e = points[stop];
-                e.set(table.At(size_t(positions[i])), longLegTest);
+                e.set(table.At(size_t(positions[i])));
                 if (start < 0) {
                     start = stop;
                     continue;
@@ -314,10 +310,7 @@ LegCount writeLegs(const RouteList& list, const TWaypointTable& table, int type,
                 *t++ = '\r';
                 *t++ = '\n';
                 legs.advance(t);
-                if (longLegTest) {
-                    const double d = GreatCircleDistance({s.lat, s.lon}, s.cosLat, {e.lat, e.lon}, e.cosLat);
-                    if (!(d > 0 && d < kLongestJetLeg)) continue;
-                }
+                if (longLegTest && !IsJetLeg({s.lat, s.lon}, {e.lat, e.lon})) continue;
                 uint8_t* r = cache.record();
                 putI32(r, type);
                 putI32(r + 4, s.rawLat);

@@ -137,19 +137,32 @@ constexpr double kRadius = 6367311.808277459;
 constexpr double kRad = 3.14159265358979323846 / 180.0;
 }  // namespace
 
-double LatitudeCosine(double lat) { return std::cos(lat * kRad); }
-
-double GreatCircleDistance(const GeoPoint& from, double cosFrom, const GeoPoint& to, double cosTo) {
+double GreatCircleDistance(const GeoPoint& from, const GeoPoint& to) {
     const double phi1 = from.Lat * kRad, phi2 = to.Lat * kRad;
     const double dLambda = (to.Lon - from.Lon) * kRad;
     const double sPhi = std::sin((phi2 - phi1) / 2), sLambda = std::sin(dLambda / 2);
-    const double a = sPhi * sPhi + cosFrom * cosTo * sLambda * sLambda;
+    const double a = sPhi * sPhi + std::cos(phi1) * std::cos(phi2) * sLambda * sLambda;
     // A rounding excess above 1 would make the arc sine undefined.
     return 2 * kRadius * std::asin(std::sqrt(std::fmin(a, 1.0)));
 }
 
-double GreatCircleDistance(const GeoPoint& from, const GeoPoint& to) {
-    return GreatCircleDistance(from, LatitudeCosine(from.Lat), to, LatitudeCosine(to.Lat));
+bool IsJetLeg(const GeoPoint& from, const GeoPoint& to) {
+    // The differences as GreatCircleDistance takes them. With both ends
+    // within 89 degrees of the equator (both cosines above 0.017) and the
+    // differences within 15 degrees, the haversine is at most
+    // 2 sin^2(7.5 deg) = 0.0341: the distance is at most 2,365 km. It is 0
+    // exactly when both differences are 0 (the sines are 0), and above 0
+    // when either is at least 1e-100 (its square in the haversine, and the
+    // sum with the other, non-negative, term, stays a normal number).
+    const double dPhi = to.Lat * kRad - from.Lat * kRad, dLambda = (to.Lon - from.Lon) * kRad;
+    constexpr double kNear = 15 * kRad, kTiny = 1e-100;
+    if (std::fabs(from.Lat) <= 89 && std::fabs(to.Lat) <= 89 && std::fabs(dPhi) <= kNear &&
+        std::fabs(dLambda) <= kNear) {
+        if (dPhi == 0 && dLambda == 0) return false;
+        if (std::fabs(dPhi) >= kTiny || std::fabs(dLambda) >= kTiny) return true;
+    }
+    const double d = GreatCircleDistance(from, to);
+    return d > 0 && d < kLongestJetLeg;
 }
 
 DistanceCourse DistanceAndCourse(const GeoPoint& from, const GeoPoint& to) {

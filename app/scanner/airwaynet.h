@@ -113,11 +113,12 @@ struct GeoPoint {
 DistanceCourse DistanceAndCourse(const GeoPoint& from, const GeoPoint& to);
 // The distance of DistanceAndCourse alone.
 double GreatCircleDistance(const GeoPoint& from, const GeoPoint& to);
-// The same distance, to the bit, with the cosines of both latitudes
-// (LatitudeCosine) given: a point that ends one leg and starts the next
-// needs its cosine once.
-double LatitudeCosine(double lat);
-double GreatCircleDistance(const GeoPoint& from, double cosFrom, const GeoPoint& to, double cosTo);
+// A leg of a jet route goes to the database when the distance of its ends
+// is greater than 0 and less than 3,000,000 m: the answer of that test on
+// GreatCircleDistance, for every pair of points, without the trigonometry
+// for ends that lie near each other.
+constexpr double kLongestJetLeg = 3000000.0;
+bool IsJetLeg(const GeoPoint& from, const GeoPoint& to);
 
 // The route lines of the import's jet list and victor list: the airway name,
 // then for each of its waypoints a blank and the waypoint key.
