@@ -529,14 +529,16 @@ constexpr int64_t kHead = 512;
 
 }  // namespace
 
-bool TBglScanObject::listAirwayFile(const std::string& path, const std::string& hostPath, AirwayReading& reading) {
+bool TBglScanObject::listAirwayFile(const std::string& path, const std::string& hostPath, int folder,
+                                   const std::string& name, AirwayReading& reading) {
     std::vector<uint8_t>& buffer = reading.buffer;
     if (buffer.size() < size_t(kHead)) buffer.resize(size_t(kHead));
     // The header test as HasExtendedHeaderAt makes it (128 bytes and the
     // marker), on the descriptor the file is read from. A file that is not
     // a regular one, or whose first bytes cannot be read, is tested and
     // read the usual way.
-    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = folder >= 0 ? ::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC)
+                               : ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st;
     const int64_t headSize = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)
@@ -725,9 +727,10 @@ AirwayImportResult TBglScanObject::BuildAirwayNetwork() {
         // its turn below, after the file list is written.
         AirwayReading reading;
         std::vector<std::string> files, hostPaths;
-        FindBglFilesWithHostPaths(folder, files, hostPaths, [&](const std::string& path, const std::string& host) {
-            return listAirwayFile(path, host, reading);
-        });
+        FindBglFilesWithHostPaths(folder, files, hostPaths,
+                                  [&](const std::string& path, const std::string& host, int in, const std::string& name) {
+                                      return listAirwayFile(path, host, in, name, reading);
+                                  });
         result.files = files.size();
         writeLines(outputFile(*this, airwayfiles::FileList), files);
 

@@ -181,8 +181,11 @@ public:
     // The same, with the host path of each file as the walk found it in
     // HOSTPATHS (parallel to LIST). TEST, when given, takes the place of the
     // extended-header test (HasExtendedHeaderAt) for each file, with its
-    // lower-cased path and its host path; it lists the file by returning true.
-    using BglFileTest = std::function<bool(const std::string& path, const std::string& hostPath)>;
+    // lower-cased path, its host path, and a descriptor of its folder (-1
+    // when that could not be opened) with its name there; it lists the file
+    // by returning true.
+    using BglFileTest = std::function<bool(const std::string& path, const std::string& hostPath, int folder,
+                                           const std::string& name)>;
     void FindBglFilesWithHostPaths(const std::string& folder, std::vector<std::string>& list,
                                    std::vector<std::string>& hostPaths, const BglFileTest& test = nullptr);
     // Decodes FileToRead: 0 when decoded, 2 not found, 5 empty, else the
@@ -269,7 +272,8 @@ private:
     // reading's buffer); any other through OpenSceneryFile and
     // ReadWaypointsAndRoutes. Reports, and a failure that stops the import,
     // are held in READING for the file's turn.
-    bool listAirwayFile(const std::string& path, const std::string& hostPath, AirwayReading& reading);
+    bool listAirwayFile(const std::string& path, const std::string& hostPath, int folder, const std::string& name,
+                        AirwayReading& reading);
     void readPlainAirwayFile(int fd, int64_t fileSize, int64_t headSize, AirwayReading& reading);
     void readOpenedAirwayFile(AirwayReading& reading);
     // The section chain from AT of a file of SIZE bytes whose bytes from
