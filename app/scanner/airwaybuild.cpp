@@ -99,7 +99,7 @@ private:
 
     std::string path_, tmp_;
     int fd_ = -1;
-    size_t capacity_ = 256 * 1024, used_ = 0;
+    size_t capacity_ = 1024 * 1024, used_ = 0;
     std::unique_ptr<char[]> buf_;
 };
 
