@@ -269,9 +269,9 @@ private:
     // (lower-cased) and HOSTPATH, with the reading of a file it lists right
     // there: a plain file on the descriptor the test read its header from,
     // without a mapping (its bytes from the section chain on read into the
-    // reading's buffer); any other through OpenSceneryFile and
-    // ReadWaypointsAndRoutes. Reports, and a failure that stops the import,
-    // are held in READING for the file's turn.
+    // reading's buffer); any other opened by OpenSceneryFile and read as
+    // ReadWaypointsAndRoutes reads it. Reports, and a failure that stops
+    // the import, are held in READING for the file's turn.
     bool listAirwayFile(const std::string& path, const std::string& hostPath, int folder, const std::string& name,
                         AirwayReading& reading);
     void readPlainAirwayFile(int fd, int64_t fileSize, int64_t headSize, AirwayReading& reading);

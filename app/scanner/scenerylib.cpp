@@ -101,18 +101,22 @@ void findBglFiles(TBglScanObject& scanner, const std::string& folder, FolderWalk
     const std::string prefix = host ? (endsWithSeparator(folder) ? folder : folder + "/") : withBackslash(folder);
     for (const std::string& sub : folders) findBglFiles(scanner, prefix + sub, walk, list, hostPaths, test);
     // The files are opened relative to their folder for the test.
-    const int folderFd = test && !files.empty() ? ::open(hostFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC) : -1;
+    struct Folder {
+        int fd;
+        ~Folder() {
+            if (fd >= 0) ::close(fd);
+        }
+    } const folderFd{test && !files.empty() ? ::open(hostFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC) : -1};
     for (const std::string& file : files) {
         const std::string path = LowerAscii(prefix + file);
         // The file as the listing found it: no search for its name's case.
         const std::string host = hostFolder + file;
         if (path.find("worldlc") == std::string::npos && path.find("seasons") == std::string::npos &&
-            (test ? test(path, host, folderFd, file) : HasExtendedHeaderAt(host))) {
+            (test ? test(path, host, folderFd.fd, file) : HasExtendedHeaderAt(host))) {
             list.push_back(path);
             if (hostPaths) hostPaths->push_back(host);
         }
     }
-    if (folderFd >= 0) ::close(folderFd);
 }
 
 }  // namespace
