@@ -183,8 +183,10 @@ size_t keyLength(const char (&key)[sizeof(WaypointRecord::Key)]) {
     uint32_t hi;
     std::memcpy(&lo, key, 8);
     std::memcpy(&hi, key + 8, 4);
-    const uint64_t zeros = zeroBytes(lo);
-    return zeros ? firstMarked(zeros) : 8 + std::min<size_t>(4, firstMarked(zeroBytes(hi | 0xFFFFFFFF00000000ull) | 1ull << 63));
+    if (const uint64_t zeros = zeroBytes(lo)) return firstMarked(zeros);
+    // Bytes 8 to 11; a key without its NUL fills all twelve.
+    const uint64_t zeros = zeroBytes(uint64_t(hi) | 0xFFFFFFFF00000000ull);
+    return 8 + (zeros ? firstMarked(zeros) : 4);
 }
 constexpr size_t kIdWidth = 5, kNameWidth = 30;
 constexpr int kIdAt = 20, kNameAt = 26, kMagDevAt = 56, kCourseAt = 58, kRangeAt = 60, kTagAt = 64, kEndLatAt = 68,
@@ -727,10 +729,10 @@ AirwayImportResult TBglScanObject::BuildAirwayNetwork() {
         // its turn below, after the file list is written.
         AirwayReading reading;
         std::vector<std::string> files, hostPaths;
-        FindBglFilesWithHostPaths(folder, files, hostPaths,
-                                  [&](const std::string& path, const std::string& host, int in, const std::string& name) {
-                                      return listAirwayFile(path, host, in, name, reading);
-                                  });
+        const auto test = [&](const std::string& path, const std::string& host, int in, const std::string& name) {
+            return listAirwayFile(path, host, in, name, reading);
+        };
+        FindBglFilesWithHostPaths(folder, files, hostPaths, test);
         result.files = files.size();
         writeLines(outputFile(*this, airwayfiles::FileList), files);
 

@@ -48,7 +48,8 @@ TEST(WaypointTable, OnlyTheLettersAToZChangeCase) {
         const double lat = r.Lat;
         EXPECT_EQ(lat, double(n));
     }
-    for (const char* key : {"K1`", "K1{", "K1\xE1", "K1\xFA", "K1@X", "K1[X", "k1@x"}) EXPECT_TRUE(t.Find(key, r)) << key;
+    for (const char* key : {"K1`", "K1{", "K1\xE1", "K1\xFA", "K1@X", "K1[X", "k1@x"})
+        EXPECT_TRUE(t.Find(key, r)) << key;
     for (const char* key : {"K1@", "K1[", "K1\xC1", "K1\xDA", "K1`X", "K1{X"}) EXPECT_FALSE(t.Find(key, r)) << key;
 }
 
