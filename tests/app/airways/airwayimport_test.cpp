@@ -579,6 +579,27 @@ TEST(AirwayImport, AFileReadThroughTheDecompressionLibraryKeepsItsPlaceInTheTabl
     EXPECT_EQ(fixes[0].lat, recordLat(latOf(movedA.lat)));
 }
 
+TEST(AirwayImport, FixItemsOfKeysOfEveryLength) {
+    // SaveWaypointTable with keys of 3 to 11 characters (the table's most;
+    // the scenery's keys have at most 7): Id the ident after the region (at
+    // most 5), Name the key with "." after the region (at most 12).
+    ImportRig rig;
+    TWaypointTable table;
+    const std::string key = "K1ABCDEFGHI";
+    for (size_t n = 3; n <= key.size(); ++n) table.Add(key.substr(0, n), double(n), -double(n));
+    rig.scanner.SaveWaypointTable(table);
+    const std::vector<Record> fixes = rig.records(airwayfiles::Waypoints);
+    ASSERT_EQ(fixes.size(), key.size() - 2);
+    for (size_t n = 3; n <= key.size(); ++n) {
+        SCOPED_TRACE(n);
+        const Record& f = fixes[n - 3];
+        EXPECT_EQ(f.id, key.substr(2, std::min<size_t>(5, n - 2)));
+        EXPECT_EQ(f.name, ("K1." + key.substr(2, n - 2)).substr(0, 12));
+        EXPECT_EQ(f.lat, recordLat(double(n)));
+        EXPECT_EQ(f.lon, recordLon(-double(n)));
+    }
+}
+
 TEST(AirwayImport, FoldersOfWorldlcAndSeasonsAreNeverRead) {
     ImportRig rig;
     const std::string nav = rig.put("Scenery/World/scenery/nav.bgl", {waypointSection({A, B})});
