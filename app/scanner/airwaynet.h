@@ -62,21 +62,25 @@ public:
 
     // Look-ups in bulk. Each look-up waits for memory (the table is far
     // larger than the caches); asking for the memory of many keys first lets
-    // those waits overlap.
-    // The position of the record stored under KEY, -1 when there is none.
-    int64_t Position(std::string_view key) const;
-    // Asks for the memory that a look-up or a storing of KEY will touch.
-    void Prefetch(std::string_view key) const;
+    // those waits overlap. A Probe is a key made ready once: upper-cased,
+    // hashed, and its slot's memory asked for.
+    struct Probe {
+        uint64_t lo = 0, hash = 0;
+        uint32_t hi = 0;
+        bool valid = false;  // false for a key longer than kMaxKey
+    };
+    // KEY made ready; for a key longer than kMaxKey the probe of its first
+    // kMaxKey characters is asked for, and it finds nothing.
+    Probe Prepare(std::string_view key) const;
+    // The position of the record stored under the probe's key, -1 when there is none.
+    int64_t Position(const Probe& probe) const;
+    // Add() of a prepared KEY (at most kMaxKey characters).
+    void Add(const Probe& probe, std::string_view key, double lat, double lon);
     void PrefetchRecord(size_t position) const { __builtin_prefetch(&records_[position]); }
     // Makes room for COUNT more keys without growing on the way.
     void Reserve(size_t count);
 
 private:
-    // The upper-cased key, NUL-padded to 12 bytes.
-    struct Key {
-        uint64_t lo = 0;
-        uint32_t hi = 0;
-    };
     // A slot holds its key beside the record's index, so that a look-up
     // touches one slot per probe and nothing else until it has found.
     struct Slot {
@@ -84,11 +88,12 @@ private:
         uint32_t hi = 0;
         uint32_t index = 0;  // record index + 1; 0 is empty
     };
-    static bool makeKey(std::string_view text, Key& out);
     static uint64_t hashOf(uint64_t lo, uint32_t hi);
-    // The slot of K: where it is, or the empty slot where it would go.
-    size_t slotOf(const Key& k) const;
+    // The slot of the upper-cased key LO, HI (NUL-padded to 12 bytes) of
+    // HASH: where it is, or the empty slot where it would go.
+    size_t slotOf(uint64_t hash, uint64_t lo, uint32_t hi) const;
     void grow();
+    void rehash(size_t size);
 
     std::vector<WaypointRecord> records_;
     std::vector<Slot> slots_;
@@ -108,6 +113,12 @@ struct GeoPoint {
 DistanceCourse DistanceAndCourse(const GeoPoint& from, const GeoPoint& to);
 // The distance of DistanceAndCourse alone.
 double GreatCircleDistance(const GeoPoint& from, const GeoPoint& to);
+// A leg of a jet route goes to the database when the distance of its ends
+// is greater than 0 and less than 3,000,000 m: the answer of that test on
+// GreatCircleDistance, for every pair of points, without the trigonometry
+// for ends that lie near each other.
+constexpr double kLongestJetLeg = 3000000.0;
+bool IsJetLeg(const GeoPoint& from, const GeoPoint& to);
 
 // The route lines of the import's jet list and victor list: the airway name,
 // then for each of its waypoints a blank and the waypoint key.
@@ -115,3 +126,7 @@ using RouteList = std::vector<std::string>;
 
 // "%.4f" of VALUE (as printf writes it in the C locale) appended to OUT.
 void AppendFixed4(std::string& out, double value);
+// The same text written at OUT, which has room for kFixed4Max characters;
+// returns the end of the text.
+constexpr size_t kFixed4Max = 320;  // "-1.8e308" in full and four decimals
+char* WriteFixed4(char* out, double value);

@@ -7,6 +7,7 @@
 #include "numtext.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <new>
@@ -51,47 +52,68 @@ std::string mappingNameOf(std::string path) {
 
 uint32_t errnoOr(uint32_t fallback) { return errno ? uint32_t(errno) : fallback; }
 
+// True when the file open at FD starts with the compressed form's magic.
+bool startsWithMagic(int fd) {
+    char magic[4];
+    size_t got = 0;
+    while (got < sizeof magic) {
+        const ssize_t n = ::pread(fd, magic + got, sizeof magic - got, off_t(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        got += size_t(n);
+    }
+    return std::memcmp(magic, BGLZIP_MAGIC, sizeof magic) == 0;
+}
+
 }  // namespace
 
 int32_t TBglScanObject::OpenSceneryFile() {
     lastError_ = 0;
     const std::string host = HostFileToRead();
-    int32_t size = 0;
-    void* buffer = nullptr;
-    const int32_t code = FSGetUncompressedBGLData(host.c_str(), &size, &buffer);
-    decompressed_ = buffer != nullptr;
-    if (!decompressed_) decompressedSize_ = 0;
-
-    if (buffer) {
-        buffer_ = static_cast<uint8_t*>(buffer);
-        decompressedSize_ = size > 0 ? size : 0;
-        if (code != BGLZIP_OK) {
-            ReportError(0, "Scenery Uncompression failed, file: " + FileToRead + " Code: " +
-                               krv::integer(code));
-            return code;
+    // The file is opened once for its first bytes and, when it is plain, for
+    // its mapping. Only a file that starts with the compressed form's magic
+    // goes to the decompression library (which opens it again); for any
+    // other the library answers "not compressed" without a buffer.
+    fd_ = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ >= 0 && startsWithMagic(fd_)) {
+        ::close(fd_);
+        fd_ = -1;
+        int32_t size = 0;
+        void* buffer = nullptr;
+        const int32_t code = FSGetUncompressedBGLData(host.c_str(), &size, &buffer);
+        decompressed_ = buffer != nullptr;
+        if (!decompressed_) decompressedSize_ = 0;
+        if (buffer) {
+            buffer_ = static_cast<uint8_t*>(buffer);
+            decompressedSize_ = size > 0 ? size : 0;
+            if (code != BGLZIP_OK) {
+                ReportError(0, "Scenery Uncompression failed, file: " + FileToRead + " Code: " +
+                                   krv::integer(code));
+                return code;
+            }
+            fileSize_ = decompressedSize_;
+            data_ = buffer_;
+            return 0;
         }
-        fileSize_ = decompressedSize_;
-        data_ = buffer_;
-        return 0;
+        if (code != BGLZIP_NOT_COMPRESSED) return -1;
+        // The library could not read it after all: the plain way.
+        fd_ = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    } else {
+        decompressed_ = false;
+        decompressedSize_ = 0;
     }
-    if (code != BGLZIP_NOT_COMPRESSED) return -1;
 
     // A plain file.
-    fd_ = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) {
         lastError_ = errnoOr(EIO);
         ReportError(lastError_, "(CreateFile) Cannot open " + FileToRead);
         return int32_t(lastError_);
     }
-    const std::string name = mappingNameOf(FileToRead);
-    if (!mappingNames().claim(name)) {
-        lastError_ = kAlreadyExists;
-        ReportError(kAlreadyExists, "(CreateFileMapping) Object already exists, file: " + FileToRead);
+    if (!claimMappingName()) {
         ::close(fd_);
         fd_ = -1;
         return int32_t(kAlreadyExists);
     }
-    mappingName_ = name;
 
     // The mapping covers the whole file as it is now; an empty file (or
     // anything that is no regular file) cannot be mapped.
@@ -126,6 +148,17 @@ int32_t TBglScanObject::OpenSceneryFile() {
     // said before.
     fileSize_ = int64_t(length);
     return 0;
+}
+
+bool TBglScanObject::claimMappingName() {
+    const std::string name = mappingNameOf(FileToRead);
+    if (!mappingNames().claim(name)) {
+        lastError_ = kAlreadyExists;
+        ReportError(kAlreadyExists, "(CreateFileMapping) Object already exists, file: " + FileToRead);
+        return false;
+    }
+    mappingName_ = name;
+    return true;
 }
 
 // Reads the whole file into a buffer of its size + 1 bytes.

@@ -109,6 +109,10 @@ TBglScanObject::~TBglScanObject() {
 }
 
 void TBglScanObject::ReportError(uint32_t code, const std::string& text) {
+    if (heldReports_) {
+        heldReports_->emplace_back(code, text);
+        return;
+    }
     if (OnBglErrorEvent) OnBglErrorEvent(this, code, text);
 }
 

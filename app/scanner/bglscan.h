@@ -120,6 +120,9 @@ struct AirwayImportResult {
     size_t files = 0, waypoints = 0, jetRoutes = 0, victorAirways = 0, jetLegs = 0, victorLegs = 0;
 };
 
+// The fix and route import's reading state (airwaybuild.cpp).
+struct AirwayReading;
+
 class TBglScanObject {
 public:
     using TBglErrorEvent =
@@ -176,9 +179,15 @@ public:
     // the extended header, lower-cased, leaving out "worldlc" and "seasons".
     virtual void FindBglFiles(const std::string& folder, std::vector<std::string>& list);
     // The same, with the host path of each file as the walk found it in
-    // HOSTPATHS (parallel to LIST).
+    // HOSTPATHS (parallel to LIST). TEST, when given, takes the place of the
+    // extended-header test (HasExtendedHeaderAt) for each file, with its
+    // lower-cased path, its host path, and a descriptor of its folder (-1
+    // when that could not be opened) with its name there; it lists the file
+    // by returning true.
+    using BglFileTest = std::function<bool(const std::string& path, const std::string& hostPath, int folder,
+                                           const std::string& name)>;
     void FindBglFilesWithHostPaths(const std::string& folder, std::vector<std::string>& list,
-                                   std::vector<std::string>& hostPaths);
+                                   std::vector<std::string>& hostPaths, const BglFileTest& test = nullptr);
     // Decodes FileToRead: 0 when decoded, 2 not found, 5 empty, else the
     // code of OpenSceneryFile.
     virtual int32_t ScanFile();
@@ -253,6 +262,26 @@ protected:
     const std::string& HostFileToRead() const;
 
 private:
+    // Takes the process-wide name of FileToRead's mapping; when another
+    // scan object holds it, reports 183 and returns false.
+    bool claimMappingName();
+    // The fix and route import's extended-header test of the file at PATH
+    // (lower-cased) and HOSTPATH, with the reading of a file it lists right
+    // there: a plain file on the descriptor the test read its header from,
+    // without a mapping (its bytes from the section chain on read into the
+    // reading's buffer); any other opened by OpenSceneryFile and read as
+    // ReadWaypointsAndRoutes reads it. Reports, and a failure that stops
+    // the import, are held in READING for the file's turn.
+    bool listAirwayFile(const std::string& path, const std::string& hostPath, int folder, const std::string& name,
+                        AirwayReading& reading);
+    void readPlainAirwayFile(int fd, int64_t fileSize, int64_t headSize, AirwayReading& reading);
+    void readOpenedAirwayFile(AirwayReading& reading);
+    // The section chain from AT of a file of SIZE bytes whose bytes from
+    // BASE on are at DATA (the chain is read forward only, so AT >= BASE).
+    // The waypoints go into TABLE section by section, or, with READING,
+    // into its list of waypoints to be stored after the last file.
+    void readAirwayChain(const uint8_t* data, int64_t base, int64_t size, int64_t at, TWaypointTable* table,
+                         AirwayReading* reading, RouteList& jetList, RouteList& victorList);
     int32_t readWhole(const std::string& failText);
     void decodeContents();
     void decodeAirports(const ByteView& v, int64_t sec);
@@ -282,6 +311,8 @@ private:
     RunwayKeyList runwayList_;
 
     mutable std::string hostFor_, hostPath_;  // FileToRead and its host path
+    // Where ReportError puts the reports while the import holds them back.
+    std::vector<std::pair<uint32_t, std::string>>* heldReports_ = nullptr;
     std::unique_ptr<krv::BufferedFile> out_;
     std::string outputFileName_;
 };

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <unistd.h>
 
 namespace {
 
@@ -87,7 +89,8 @@ void walkArea(const std::string& directory, FolderWalk& walk,
 }
 
 void findBglFiles(TBglScanObject& scanner, const std::string& folder, FolderWalk& walk,
-                  std::vector<std::string>& list, std::vector<std::string>* hostPaths) {
+                  std::vector<std::string>& list, std::vector<std::string>* hostPaths,
+                  const TBglScanObject::BglFileTest& test) {
     if (scanner.OnBglFindEvent) scanner.OnBglFindEvent(&scanner, folder);
     std::vector<std::string> folders, files;
     std::string hostFolder;
@@ -96,13 +99,20 @@ void findBglFiles(TBglScanObject& scanner, const std::string& folder, FolderWalk
     // A host folder ("/games/fs2002") goes on with "/", a Windows one with "\".
     const bool host = folder.find('/') != std::string::npos && folder.find('\\') == std::string::npos;
     const std::string prefix = host ? (endsWithSeparator(folder) ? folder : folder + "/") : withBackslash(folder);
-    for (const std::string& sub : folders) findBglFiles(scanner, prefix + sub, walk, list, hostPaths);
+    for (const std::string& sub : folders) findBglFiles(scanner, prefix + sub, walk, list, hostPaths, test);
+    // The files are opened relative to their folder for the test.
+    struct Folder {
+        int fd;
+        ~Folder() {
+            if (fd >= 0) ::close(fd);
+        }
+    } const folderFd{test && !files.empty() ? ::open(hostFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC) : -1};
     for (const std::string& file : files) {
         const std::string path = LowerAscii(prefix + file);
         // The file as the listing found it: no search for its name's case.
         const std::string host = hostFolder + file;
         if (path.find("worldlc") == std::string::npos && path.find("seasons") == std::string::npos &&
-            HasExtendedHeaderAt(host)) {
+            (test ? test(path, host, folderFd.fd, file) : HasExtendedHeaderAt(host))) {
             list.push_back(path);
             if (hostPaths) hostPaths->push_back(host);
         }
@@ -230,11 +240,11 @@ void ScanDirectory(const std::string& directory, const std::function<void(const 
 
 void TBglScanObject::FindBglFiles(const std::string& folder, std::vector<std::string>& list) {
     FolderWalk walk;
-    findBglFiles(*this, folder, walk, list, nullptr);
+    findBglFiles(*this, folder, walk, list, nullptr, nullptr);
 }
 
 void TBglScanObject::FindBglFilesWithHostPaths(const std::string& folder, std::vector<std::string>& list,
-                                               std::vector<std::string>& hostPaths) {
+                                               std::vector<std::string>& hostPaths, const BglFileTest& test) {
     FolderWalk walk;
-    findBglFiles(*this, folder, walk, list, &hostPaths);
+    findBglFiles(*this, folder, walk, list, &hostPaths, test);
 }

@@ -7,6 +7,8 @@
 #include "navengine.h"
 
 #include <algorithm>
+#include <map>
+#include <random>
 
 using namespace airwaytest;
 using Outcome = AirwayImportResult::Outcome;
@@ -195,6 +197,409 @@ TEST(AirwayImport, FixItemsOfTheWaypoints) {
     FreeMvTable();
 }
 
+// ---- every byte of a network of many files ----------------------------------------------
+
+// The import's files for a network read from many scenery files, worked out
+// here the plain way from what the generator was given: the waypoint table
+// as a list searched by upper-cased key, the numbers through printf and the
+// records through the test's own record writer.
+struct NetworkModel {
+    struct Point {
+        std::string key;  // as the scenery spells it, blanks replaced
+        double lat, lon;
+    };
+    std::vector<Point> points;
+    std::vector<std::string> jetList, victorList;
+
+    static std::string underscores(std::string s) {
+        for (char& c : s)
+            if (c == ' ') c = '_';
+        return s;
+    }
+    static std::string upper(std::string s) {
+        for (char& c : s)
+            if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+        return s;
+    }
+    static std::string field(const std::string& key) { return key.substr(0, std::min(key.find('\0'), size_t(7))); }
+    // A text field of a record: trailing characters 0..32 cut, the first kept.
+    static std::string trimmed(std::string s) {
+        while (s.size() > 1 && static_cast<unsigned char>(s.back()) <= 32) s.pop_back();
+        return s;
+    }
+    static uint16_t angleWord(double degrees) {
+        return uint16_t(uint32_t(int32_t(std::nearbyint(degrees / 360.0 * 65535.0))));
+    }
+    static std::string fixed4(double v) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.4f", v);
+        return buf;
+    }
+
+    std::map<std::string, size_t> byKey;  // upper-cased key: index in points
+
+    const Point* find(const std::string& key) const {
+        const auto at = byKey.find(upper(key));
+        return at == byKey.end() ? nullptr : &points[at->second];
+    }
+    void read(const std::vector<AirwaySection>& sections) {
+        for (const AirwaySection& s : sections) {
+            if (s.kind == 6) {
+                for (const WaypointEntry& w : s.waypoints) {
+                    const Point p{underscores(field(w.key)), latOf(w.lat), lonOf(w.lon)};
+                    const auto [at, stored] = byKey.emplace(upper(p.key), points.size());
+                    if (stored)
+                        points.push_back(p);
+                    else
+                        points[at->second] = p;
+                }
+                continue;
+            }
+            std::string line = underscores(s.name.substr(0, s.name.find('\0')));
+            if (line.empty()) line = "_";
+            for (const std::string& k : s.keys) line += " " + underscores(field(k));
+            (s.kind == 7 ? victorList : jetList).push_back(line);
+        }
+    }
+
+    // The leg text and the database file of LIST.
+    void legs(const std::vector<std::string>& list, int type, std::vector<std::string>& text, Bytes& cache) const {
+        cache = cacheHeader();
+        for (const std::string& line : list) {
+            std::vector<std::string> tokens;
+            std::string t;
+            for (char c : line + " ") {
+                if (c == ' ' || c == '\t') {
+                    if (!t.empty()) tokens.push_back(t);
+                    t.clear();
+                } else {
+                    t += c;
+                }
+            }
+            const Point* start = nullptr;
+            for (size_t i = 1; i < tokens.size(); ++i) {
+                const Point* stop = find(tokens[i]);
+                if (!stop) continue;
+                if (!start) {
+                    start = stop;
+                    continue;
+                }
+                text.push_back(tokens[0] + " " + fixed4(start->lat) + " " + fixed4(start->lon) + " " +
+                               fixed4(stop->lat) + " " + fixed4(stop->lon));
+                if (type == NAV_JRT) {
+                    const double d = GreatCircleDistance({start->lat, start->lon}, {stop->lat, stop->lon});
+                    if (!(d > 0 && d < 3000000.0)) continue;
+                }
+                RawRecord r;
+                r.type = type;
+                r.lat = recordLat(start->lat);
+                r.lon = recordLon(start->lon);
+                r.id = trimmed(tokens[0].substr(0, 5));
+                r.name = trimmed(stop->key);
+                r.course = angleWord(stop->lat);
+                r.range = int32_t(std::nearbyint(stop->lon));
+                r.at68 = recordLat(stop->lat);
+                r.at72 = recordLon(stop->lon);
+                appendRecord(cache, r);
+                start = stop;
+            }
+        }
+    }
+    Bytes fixes() const {
+        Bytes cache = cacheHeader();
+        for (const Point& p : points) {
+            RawRecord r;
+            r.type = NAV_FIX;
+            r.lat = recordLat(p.lat);
+            r.lon = recordLon(p.lon);
+            r.id = trimmed(p.key.substr(2, 5));
+            r.name = trimmed((p.key.substr(0, 2) + "." + p.key.substr(2)).substr(0, 12));
+            r.magdev = angleWord(GetMagVar(p.lat, p.lon));
+            appendRecord(cache, r);
+        }
+        return cache;
+    }
+};
+
+Bytes crlfText(const std::vector<std::string>& lines) {
+    Bytes b;
+    for (const std::string& l : lines) {
+        b.insert(b.end(), l.begin(), l.end());
+        b.push_back('\r');
+        b.push_back('\n');
+    }
+    return b;
+}
+
+// Longitude units whose degrees lie within 1e-6 of a half of the fourth
+// decimal: the leg text's numbers that printf rounds with the most care.
+// (No latitude comes that close: its units are 9/1000175 degrees.)
+std::vector<int32_t> longitudesNextToAHalf(int32_t from, size_t count) {
+    std::vector<int32_t> out;
+    for (int32_t u = from; out.size() < count && u < from + 20000000; ++u) {
+        const double scaled = std::fabs(lonOf(u)) * 10000.0;
+        if (std::fabs(scaled - std::floor(scaled) - 0.5) < 1e-6) out.push_back(u);
+    }
+    return out;
+}
+
+TEST(AirwayImport, EveryByteOfANetworkOfManyFiles) {
+    InitMvTable(65160);
+    for (int lon = 0; lon < 360; ++lon)
+        for (int lat = -90; lat <= 90; ++lat) {
+            const uint16_t v = uint16_t(lat * 331 + lon * 97);
+            AddMvItem(&v, lat, lon);
+        }
+    std::mt19937 rng(20261214);
+    auto pick = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
+    const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+    // Waypoints in clusters of a few degrees (legs shorter than 3,000 km),
+    // some anywhere the units reach, some next to a half of the last decimal;
+    // keys of 3 to 7 characters, some with blanks, lower case or a control
+    // character at the end, some stored again in a later file.
+    std::vector<WaypointEntry> all;
+    const std::vector<int32_t> halfLons = longitudesNextToAHalf(-899500000, 3);
+    for (int i = 0; i < 3000; ++i) {
+        std::string key = {letters[pick(0, 25)], char('0' + pick(0, 9))};
+        const int length = pick(1, 5);
+        for (int j = 0; j < length; ++j) key += letters[pick(0, 61)];
+        if (i % 97 == 0) key[2] = ' ';
+        if (i % 89 == 0 && key.size() < 7) key += '\x1f';
+        WaypointEntry w;
+        w.key = key;
+        if (i % 50 == 0) {
+            w.lat = int32_t(rng());
+            w.lon = int32_t(rng());
+        } else {
+            const int cluster = i % 23;
+            w.lat = waypointLatitude(-70 + cluster * 6 + std::uniform_real_distribution<double>(0, 4)(rng));
+            w.lon = waypointLongitude(-175 + cluster * 15 + std::uniform_real_distribution<double>(0, 4)(rng));
+        }
+        if (i < 3) w.lon = halfLons.at(size_t(i));
+        if (w.lat == 0 && w.lon == 0) w.lon = 1;
+        all.push_back(w);
+    }
+    // Routes through the keys of one cluster, with unknown keys, repeated
+    // keys (legs of 0 m), keys in another case and far waypoints among them.
+    std::vector<AirwaySection> routes;
+    for (int r = 0; r < 400; ++r) {
+        std::vector<std::string> keys;
+        const int cluster = r % 23, length = pick(1, 25);
+        for (int k = 0; k < length; ++k) {
+            const int choice = pick(0, 39);
+            std::string key = choice == 0   ? std::string("ZZNONE")
+                              : choice == 1 ? all[size_t(pick(0, 59)) * 50].key
+                                            : all[size_t(pick(0, 129)) * 23 + size_t(cluster)].key;
+            if (choice == 2 && !keys.empty()) key = keys.back();
+            if (choice == 3) key = NetworkModel::upper(key);
+            keys.push_back(key);
+        }
+        std::string name = (r % 2 ? "J" : "V") + std::to_string(r);
+        if (r % 37 == 0) name += " EXT";
+        if (r % 41 == 0) name = "";
+        if (r % 43 == 0) name = "J\t" + std::to_string(r);
+        routes.push_back(r % 2 ? jetRoute(name, keys) : victorAirway(name, keys));
+    }
+    routes.push_back(victorAirway("VHALF", {all[0].key, all[1].key, all[2].key, all[0].key}));
+
+    // Spread over 24 files in 8 folders; the last ones store some keys again.
+    ImportRig rig;
+    std::vector<std::pair<std::string, std::vector<AirwaySection>>> files;
+    for (int f = 0; f < 24; ++f) {
+        std::vector<AirwaySection> sections;
+        std::vector<WaypointEntry> w(all.begin() + long(all.size() * size_t(f) / 24),
+                                     all.begin() + long(all.size() * size_t(f + 1) / 24));
+        if (f >= 20)
+            for (int k = 0; k < 40; ++k) {
+                WaypointEntry again = all[size_t(pick(0, 2999))];
+                again.lat += 1000;
+                if (k % 2) again.key = NetworkModel::upper(again.key);
+                w.push_back(again);
+            }
+        sections.push_back(waypointSection(w));
+        for (size_t r = routes.size() * size_t(f) / 24; r < routes.size() * size_t(f + 1) / 24; ++r)
+            sections.push_back(routes[r]);
+        SceneryBuilder b;
+        b.airways = sections;
+        b.padding = size_t(pick(0, 9000));
+        const std::string relative = "Scenery/Area" + std::to_string(f % 8) + "/scenery/f" + std::to_string(f) + ".bgl";
+        const std::string path = rig.put(relative, b.build());
+        files.emplace_back(lowered(path), sections);
+    }
+    const AirwayImportResult result = rig.run();
+    ASSERT_EQ(result.outcome, Outcome::Imported) << result.message;
+
+    // The files in the order of the file list.
+    const std::vector<std::string> listed = rig.lines(airwayfiles::FileList);
+    ASSERT_EQ(listed.size(), files.size());
+    NetworkModel model;
+    for (const std::string& path : listed) {
+        const auto f = std::find_if(files.begin(), files.end(), [&](const auto& e) { return e.first == path; });
+        ASSERT_NE(f, files.end()) << path;
+        model.read(f->second);
+    }
+    std::vector<std::string> jetText, victorText;
+    Bytes jetCache, victorCache;
+    model.legs(model.jetList, NAV_JRT, jetText, jetCache);
+    model.legs(model.victorList, NAV_VAWY, victorText, victorCache);
+    // The network has what each rule needs.
+    ASSERT_GT(jetText.size(), (jetCache.size() - 128) / 80 + 50);  // long and empty legs
+    ASSERT_GT(victorCache.size(), 128u + 80 * 2000);
+    EXPECT_EQ(result.waypoints, model.points.size());
+    EXPECT_EQ(result.jetLegs, (jetCache.size() - 128) / 80);
+    EXPECT_EQ(result.victorLegs, (victorCache.size() - 128) / 80);
+
+    const auto same = [&](const char* relative, const Bytes& expected) {
+        const Bytes got = readFile(rig.file(relative));
+        EXPECT_EQ(got.size(), expected.size()) << relative;
+        EXPECT_TRUE(got == expected) << relative;
+    };
+    same(airwayfiles::JetLegs, crlfText(jetText));
+    same(airwayfiles::JetCache, jetCache);
+    same(airwayfiles::VictorLegs, crlfText(victorText));
+    same(airwayfiles::VictorCache, victorCache);
+    same(airwayfiles::Waypoints, model.fixes());
+    same(airwayfiles::JetList, crlfText(model.jetList));
+    same(airwayfiles::VictorList, crlfText(model.victorList));
+    FreeMvTable();
+}
+
+TEST(AirwayImport, CutAndDamagedFilesAreReadAsOpenSceneryFileShowsThem) {
+    // The import reads a plain file's header and its section chain without
+    // mapping it. Files cut after every byte of their chain, and with
+    // damaged sizes, are read as ReadWaypointsAndRoutes reads them through
+    // OpenSceneryFile: the same waypoints, route lines and reports. The
+    // chain lies within the first bytes read with the header, beyond them,
+    // or starts within them and runs beyond; the files are cut on every
+    // byte around 512 and 4096 too.
+    std::vector<WaypointEntry> many;
+    for (int i = 0; i < 150; ++i) many.push_back(waypoint("K2W" + std::to_string(1000 + i), 1 + i * 0.01, 2));
+    struct Shape {
+        size_t padding;
+        std::vector<AirwaySection> sections;
+        size_t cutStep, lastCuts;  // every cutStep-th cut of the chain, every one of its last bytes
+    };
+    const std::vector<AirwaySection> small = {waypointSection({A, B}), victorAirway("V1", {"K1AAAAA", "K1BBBBB"}),
+                                              jetRoute("J1", {"K1BBBBB", "K1AAAAA"})};
+    const std::vector<AirwaySection> large = {waypointSection(many), jetRoute("J2", {"K2W1000", "K2W1149"})};
+    const Shape shapes[] = {{6000, small, 1, 0}, {0, small, 13, 0}, {0, large, 1000, 80}};
+    for (const Shape& shape : shapes) {
+        SceneryBuilder b;
+        b.airways = shape.sections;
+        b.padding = shape.padding;
+        SceneryLayout layout;
+        const Bytes whole = b.build(&layout);
+        std::vector<Bytes> files;
+        std::vector<size_t> cuts;
+        for (size_t size = layout.airwaySections[0] - 2; size <= whole.size(); ++size)
+            if ((size - layout.airwaySections[0] + 2) % shape.cutStep == 0 || whole.size() - size < shape.lastCuts ||
+                (size >= 508 && size <= 516) || (size >= 4092 && size <= 4100))
+                cuts.push_back(size);
+        for (const size_t size : cuts) files.emplace_back(whole.begin(), whole.begin() + long(size));
+        for (const uint32_t section : layout.airwaySections) {
+            Bytes f = whole;
+            put32(f, section + 4, uint32_t(f.size()));  // a section size past the end
+            files.push_back(f);
+            put32(f, section + 4, 0xFFFFFFF0u);  // a negative one
+            files.push_back(f);
+        }
+        for (const uint32_t chain : {uint32_t(whole.size()), uint32_t(whole.size() - 2), 0xFFFFFF00u, 0u, 0x20u}) {
+            Bytes f = whole;
+            put32(f, 0xA4, chain);
+            files.push_back(f);
+        }
+        ImportRig rig;
+        for (const Bytes& f : files) {
+            SCOPED_TRACE(testing::Message() << "padding " << shape.padding << ", size " << f.size());
+            rig.reports.clear();
+            const std::string path = rig.put("Scenery/a/nav.bgl", f);
+            const AirwayImportResult r = rig.run();
+            ASSERT_EQ(r.outcome, Outcome::Imported) << r.message;
+
+            TBglScanObject mapped;
+            std::vector<std::string> reports;
+            mapped.OnBglErrorEvent = [&](TBglScanObject*, uint32_t, const std::string& text) {
+                reports.push_back(text);
+            };
+            mapped.SetFileToRead(lowered(path), path);
+            TWaypointTable table;
+            RouteList jet, victor;
+            ASSERT_EQ(mapped.OpenSceneryFile(), 0);
+            ASSERT_TRUE(mapped.IsMapped());
+            mapped.ReadWaypointsAndRoutes(table, jet, victor);
+            mapped.ResetScanState();
+
+            std::vector<std::string> expectedFixes, fixes;
+            for (size_t i = 0; i < table.Count(); ++i) {
+                const std::string key = table.At(i).Key;
+                expectedFixes.push_back(key.substr(0, 2) + "." + key.substr(2));
+            }
+            for (const Record& fix : rig.records(airwayfiles::Waypoints)) fixes.push_back(fix.name);
+            EXPECT_EQ(fixes, expectedFixes);
+            EXPECT_EQ(rig.lines(airwayfiles::JetList), jet);
+            EXPECT_EQ(rig.lines(airwayfiles::VictorList), victor);
+            std::vector<std::string> got;
+            for (const Report& report : rig.reports) got.push_back(report.text);
+            EXPECT_EQ(got, reports);
+        }
+    }
+}
+
+TEST(AirwayImport, AFileReadThroughTheDecompressionLibraryKeepsItsPlaceInTheTable) {
+    // A compressed file is listed when its own bytes carry the extended
+    // marker (a short stream, the marker after it); it is read through the
+    // library, in its turn among the plain files: a key stored again there
+    // takes the later record and keeps its first place.
+    ImportRig rig;
+    WaypointEntry movedA = A;
+    movedA.lat += 5000;
+    rig.put("Scenery/a/nav.bgl", {waypointSection({A})});
+    SceneryBuilder b;
+    b.airways = {waypointSection({B, movedA})};
+    const std::string packed = (rig.sim.path() / "Scenery/b/nav.bgl").string();
+    fs::create_directories(fs::path(packed).parent_path());
+    ASSERT_TRUE(writeCompressed((distDir() / "bglzip").string(), packed, b.build()));
+    Bytes bytes = readFile(packed);
+    ASSERT_LE(bytes.size(), 0x76u) << "the compressed stream runs into the marker";
+    bytes.resize(0x100, 0);
+    put32(bytes, 0x76, 0x87654321);
+    writeFile(packed, bytes);
+    rig.put("Scenery/c/nav.bgl", {waypointSection({C})});
+
+    const AirwayImportResult r = rig.run();
+    ASSERT_EQ(r.outcome, Outcome::Imported) << r.message;
+    EXPECT_EQ(rig.lines(airwayfiles::FileList).size(), 3u);
+    EXPECT_TRUE(rig.reports.empty());
+    const std::vector<Record> fixes = rig.records(airwayfiles::Waypoints);
+    std::vector<std::string> names;
+    for (const Record& f : fixes) names.push_back(f.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"K1.AAAAA", "K1.BBBBB", "K1.CCCCC"}));
+    ASSERT_EQ(fixes.size(), 3u);
+    EXPECT_EQ(fixes[0].lat, recordLat(latOf(movedA.lat)));
+}
+
+TEST(AirwayImport, FixItemsOfKeysOfEveryLength) {
+    // SaveWaypointTable with keys of 3 to 11 characters (the table's most;
+    // the scenery's keys have at most 7): Id the ident after the region (at
+    // most 5), Name the key with "." after the region (at most 12).
+    ImportRig rig;
+    TWaypointTable table;
+    const std::string key = "K1ABCDEFGHI";
+    for (size_t n = 3; n <= key.size(); ++n) table.Add(key.substr(0, n), double(n), -double(n));
+    rig.scanner.SaveWaypointTable(table);
+    const std::vector<Record> fixes = rig.records(airwayfiles::Waypoints);
+    ASSERT_EQ(fixes.size(), key.size() - 2);
+    for (size_t n = 3; n <= key.size(); ++n) {
+        SCOPED_TRACE(n);
+        const Record& f = fixes[n - 3];
+        EXPECT_EQ(f.id, key.substr(2, std::min<size_t>(5, n - 2)));
+        EXPECT_EQ(f.name, ("K1." + key.substr(2, n - 2)).substr(0, 12));
+        EXPECT_EQ(f.lat, recordLat(double(n)));
+        EXPECT_EQ(f.lon, recordLon(-double(n)));
+    }
+}
+
 TEST(AirwayImport, FoldersOfWorldlcAndSeasonsAreNeverRead) {
     ImportRig rig;
     const std::string nav = rig.put("Scenery/World/scenery/nav.bgl", {waypointSection({A, B})});
@@ -304,6 +709,46 @@ TEST(AirwayImport, ProgressEvents) {
                           "find " + simFolder, "find " + simFolder + "/Scenery", "find " + simFolder + "/Scenery/a",
                           "scan " + lowered(nav), "save Computing J-Routes", "save Computing Victor Airways",
                           "save Saving waypoints to " + rig.file(airwayfiles::Waypoints)}));
+}
+
+TEST(AirwayImport, ReportsAndAStopComeAtTheirFilesTurn) {
+    // Each file's reports follow its own "scan" event, whenever the import
+    // reads it; a key that stops the import stops it at its file's turn,
+    // and nothing of the files after it is reported.
+    ImportRig rig;
+    SceneryBuilder b;
+    b.airways = {waypointSection({B}), waypointSection({C})};
+    SceneryLayout layout;
+    Bytes damaged = b.build(&layout);
+    put32(damaged, layout.airwaySections[1] + 4, uint32_t(damaged.size()));
+    const std::string a = rig.put("Scenery/a/nav.bgl", {waypointSection({A})});
+    const std::string bad = rig.put("Scenery/b/nav.bgl", damaged);
+    const std::string held = rig.put("Scenery/c/nav.bgl", {waypointSection({C})});
+    const std::string stop = rig.put("Scenery/d/nav.bgl", {waypointSection({waypoint("K1", 1, 1)})});
+    const std::string after = rig.put("Scenery/e/nav.bgl", damaged);
+    // Another scan object holds the mapping of the third file meanwhile.
+    TBglScanObject other;
+    other.SetFileToRead(lowered(held), held);
+    ASSERT_EQ(other.OpenSceneryFile(), 0);
+
+    std::vector<std::string> events;
+    rig.scanner.OnWayPointScanEvent = [&](TBglScanObject*, const std::string& t) { events.push_back("scan " + t); };
+    rig.scanner.OnBglErrorEvent = [&](TBglScanObject*, uint32_t code, const std::string& t) {
+        events.push_back(std::to_string(code) + " " + t);
+    };
+    const AirwayImportResult r = rig.run();
+    other.CloseSceneryFile();
+    EXPECT_EQ(r.outcome, Outcome::Failed);
+    EXPECT_EQ(r.message, "Import stopped: the waypoint key \"K1\" is too short, file: " + lowered(stop));
+    EXPECT_EQ(events, (std::vector<std::string>{
+                          "scan " + lowered(a), "scan " + lowered(bad),
+                          "0 Damaged scenery data: the waypoint and airway section runs past the end of the file, "
+                          "file: " + lowered(bad),
+                          "scan " + lowered(held),
+                          "183 (CreateFileMapping) Object already exists, file: " + lowered(held),
+                          "scan " + lowered(stop)}));
+    EXPECT_EQ(rig.lines(airwayfiles::FileList),
+              (std::vector<std::string>{lowered(a), lowered(bad), lowered(held), lowered(stop), lowered(after)}));
 }
 
 TEST(AirwayImport, SimulatorFolderThatIsNotThereWritesNothing) {

@@ -6,6 +6,7 @@
 
 #include "navengine.h"
 
+#include <cmath>
 #include <random>
 
 using namespace airwaytest;
@@ -29,6 +30,27 @@ TEST(WaypointTable, FindsKeysWithoutRegardToCase) {
     EXPECT_FALSE(t.Find("K1ABCDEF", r));
     EXPECT_FALSE(t.Find("", r));
     EXPECT_FALSE(t.Find("K1ABCDE-and-more-than-eleven", r));
+}
+
+TEST(WaypointTable, OnlyTheLettersAToZChangeCase) {
+    // Keys of every length up to eleven characters; the characters next to
+    // 'a' and 'z' and those above 127 keep their case (they have none).
+    TWaypointTable t;
+    const std::string base = "k1abcdefghi";
+    for (size_t n = 3; n <= base.size(); ++n) t.Add(base.substr(0, n), double(n), 0);
+    for (const char* key : {"K1`", "K1{", "K1\xE1", "K1\xFA", "K1@X", "K1[X"}) t.Add(key, 1, 1);
+    WaypointRecord r{};
+    for (size_t n = 3; n <= base.size(); ++n) {
+        std::string upper = base.substr(0, n);
+        for (char& c : upper)
+            if (c >= 'a' && c <= 'z') c = char(c - 32);
+        ASSERT_TRUE(t.Find(upper, r)) << upper;
+        const double lat = r.Lat;
+        EXPECT_EQ(lat, double(n));
+    }
+    for (const char* key : {"K1`", "K1{", "K1\xE1", "K1\xFA", "K1@X", "K1[X", "k1@x"})
+        EXPECT_TRUE(t.Find(key, r)) << key;
+    for (const char* key : {"K1@", "K1[", "K1\xC1", "K1\xDA", "K1`X", "K1{X"}) EXPECT_FALSE(t.Find(key, r)) << key;
 }
 
 TEST(WaypointTable, KeepsTheOrderOfFirstStoringAndTheLaterRecord) {
@@ -117,6 +139,63 @@ TEST(DistanceAndCourse, CourseOfTheSphericalTriangle) {
     const DistanceCourse back = DistanceAndCourse({45, 90}, {0, 0});
     EXPECT_NEAR(back.Course, 270, 1e-9);
     EXPECT_NEAR(back.Distance, r.Distance, 1e-6);
+}
+
+TEST(DistanceAndCourse, JetLegTestAnswersAsTheDistance) {
+    // IsJetLeg against GreatCircleDistance > 0 and < 3,000,000 m: points
+    // anywhere (latitudes beyond the poles too, as waypoint units allow),
+    // second points at every scale of difference up to 100 degrees, the
+    // same point, differences that vanish in the haversine, the edges of
+    // the near box, and values that are not numbers.
+    std::mt19937_64 rng(5);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const auto expected = [](const GeoPoint& a, const GeoPoint& b) {
+        const double d = GreatCircleDistance(a, b);
+        return d > 0 && d < 3000000.0;
+    };
+    size_t legs = 0, notLegs = 0;
+    const auto check = [&](const GeoPoint& a, const GeoPoint& b) {
+        const bool want = expected(a, b);
+        ASSERT_EQ(IsJetLeg(a, b), want) << std::hexfloat << a.Lat << "," << a.Lon << " -> " << b.Lat << "," << b.Lon;
+        ++(want ? legs : notLegs);
+    };
+    for (int i = 0; i < 400000; ++i) {
+        const double scale = i % 4 == 0 ? 19000.0 : 95.0;
+        const GeoPoint a{(unit(rng) * 2 - 1) * scale, (unit(rng) * 2 - 1) * 200};
+        const auto offset = [&] {
+            const double magnitude = std::pow(10.0, -300 + unit(rng) * 302);
+            return (rng() % 2 ? 1 : -1) * (rng() % 5 == 0 ? 0.0 : magnitude);
+        };
+        check(a, a);
+        check(a, {a.Lat + offset(), a.Lon + offset()});
+        check(a, {a.Lat + (unit(rng) * 2 - 1) * 16, a.Lon + (unit(rng) * 2 - 1) * 16});
+        check(a, {std::nextafter(a.Lat, 1e9), a.Lon});
+        check(a, {a.Lat, std::nextafter(a.Lon, -1e9)});
+    }
+    // Points next to 0N 0E whose differences are so small that the
+    // haversine's squares become subnormal or 0.
+    for (int i = 0; i < 100000; ++i) {
+        const auto tiny = [&] { return (rng() % 2 ? 1 : -1) * std::pow(10.0, -320 + unit(rng) * 200); };
+        const GeoPoint a{tiny(), tiny()};
+        check(a, {a.Lat + tiny(), a.Lon});
+        check(a, {a.Lat, a.Lon + tiny()});
+        check(a, {a.Lat + tiny(), a.Lon + tiny()});
+    }
+    for (const double lat : {88.9999, 89.0, 89.0000001, -89.0, 0.0})
+        for (const double d : {14.9999999, 15.0, 15.0000001, 30.0})
+            for (const double lon : {-179.0, 0.0, 170.0}) {
+                check({lat, lon}, {lat - d, lon});
+                check({lat, lon}, {lat, lon + d});
+                check({lat, lon}, {lat - d, lon - d});
+            }
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    for (const GeoPoint& p : {GeoPoint{nan, 0}, GeoPoint{0, nan}, GeoPoint{inf, 0}, GeoPoint{0, -inf}}) {
+        check(p, {1, 1});
+        check({1, 1}, p);
+    }
+    // Both answers came often.
+    EXPECT_GT(legs, 100000u);
+    EXPECT_GT(notLegs, 100000u);
 }
 
 // ---- number text -----------------------------------------------------------------------
