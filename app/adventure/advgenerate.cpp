@@ -1,6 +1,7 @@
 #include "advgenerate.h"
 
 #include "shell/dialogs.h"
+#include "shell/settingstable.h"
 #include "shell/sharedtexts.h"
 #include "shell/textformat.h"
 
@@ -201,6 +202,16 @@ bool QueryModuleSpec(const std::string& modulePath, ModuleSpec& spec) {
     SetFieldText(spec.Filter, FieldText(filled.Filter));
     SetFieldText(spec.DefaultExt, FieldText(filled.DefaultExt));
     return true;
+}
+
+GenerationInput ProgramGenerationInput(int32_t windowHandle) {
+    GenerationInput in;
+    PlanElevations(in.depElevation, in.arrElevation);
+    in.windowHandle = windowHandle;
+    in.planFolder = settings::ReadString("PlanPath");
+    in.outputFolder = OutputFolder();
+    in.moduleList = WriteModuleListPath();
+    return in;
 }
 
 GenerationResult GenerateAdventure(RecordOwner& owner, GenerationWindow& window, CompileStep& compile,

@@ -109,6 +109,10 @@ struct GenerationResult {
     std::string adventurePath;
 };
 
+// The input as the program's settings give it: the plan folder ("PlanPath"),
+// the output folder, the module list and the plan store's elevations.
+GenerationInput ProgramGenerationInput(int32_t windowHandle);
+
 GenerationResult GenerateAdventure(RecordOwner& owner, GenerationWindow& window, CompileStep& compile,
                                    const GenerationInput& input);
 

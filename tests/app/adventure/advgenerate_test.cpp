@@ -5,7 +5,10 @@
 #include "advgenerate.h"
 #include "packedcopy.h"
 #include "profile.h"
+#include "settings.h"
 #include "shell/dialoghooks.h"
+#include "shell/programpaths.h"
+#include "shell/settingstable.h"
 #include "shell/textformat.h"
 #include "testsupport.h"
 
@@ -297,6 +300,27 @@ TEST(GenerationChecks, ElevationsAndAdventurePath) {
     EXPECT_EQ(adv::AdventurePath(" /fs/ADV ", "/src/Rome.apl"), "/fs/ADV/Rome.ADV");
     EXPECT_EQ(adv::AdventurePath("/fs/ADV/", "/src/Rome"), "/fs/ADV/Rome.ADV");
     EXPECT_EQ(adv::AdventurePath("", "/src/Rome.apl"), "/src/Rome.ADV");
+}
+
+TEST(GenerationChecks, InputFromTheProgramSettings) {
+    needPlanStore();
+    setPlan({4, 3, 4}, {512.4, 9000, 87.6});
+    krvtest::TempDir program;
+    fs::create_directories(program.path() / "SYSTEM");
+    krvtest::writeText((program.path() / "SYSTEM" / "ADVPLUGS.INI").string(), "[MODULES]\r\n0=/m/a.so,A\r\n");
+    SetProgramFolder(program.path().string());
+    ASSERT_TRUE(settings::WriteString("PlanPath", "/plans/"));
+    ASSERT_TRUE(krv::Settings::Instance().writeString(adv::kToolKey, adv::kOutputFolderValue, "/fs/ADV"));
+    const adv::GenerationInput in = adv::ProgramGenerationInput(5);
+    SetProgramFolder("");
+    EXPECT_EQ(in.depElevation, 512);
+    EXPECT_EQ(in.arrElevation, 88);
+    EXPECT_EQ(in.windowHandle, 5);
+    EXPECT_EQ(in.planFolder, "/plans/");
+    EXPECT_EQ(in.outputFolder, "/fs/ADV");
+    const auto modules = adv::ReadWriteModules(in.moduleList);
+    ASSERT_EQ(modules.size(), 1u);  // the list the first run wrote, whatever its case
+    EXPECT_EQ(modules[0].path, "/m/a.so");
 }
 
 TEST_F(Generation, WrittenSourceGoesToTheCompileStepAndEverythingIsSetBack) {
