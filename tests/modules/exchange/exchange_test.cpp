@@ -96,7 +96,7 @@ void expectSamePlan(const Format& f, const std::vector<PlanItem>& want, const st
         const PlanItem& a = want[i];
         const PlanItem& b = got[i];
         const std::string where = std::string(f.name) + " item " + std::to_string(i) + " " + text(a.Id, 6);
-        EXPECT_EQ(b.Type, kindInFile(f, a.Type)) << where;
+        EXPECT_EQ(copyOf(b.Type), kindInFile(f, a.Type)) << where;
         EXPECT_EQ(text(b.Id, 6), text(a.Id, 6)) << where;
         EXPECT_EQ(text(b.Name, 31), text(a.Name, 31)) << where;
         EXPECT_NEAR(copyOf(b.Lat), copyOf(a.Lat), f.precision) << where;
@@ -243,10 +243,10 @@ TEST_F(Exchange, ForeignGpxWaypoints) {
     ASSERT_EQ(importPlan(kGpx, file), FPL_OK);
     const auto got = plan();
     ASSERT_EQ(got.size(), 3u);
-    EXPECT_EQ(got[0].Type, NAV_FIX);
+    EXPECT_EQ(copyOf(got[0].Type), NAV_FIX);
     EXPECT_EQ(text(got[0].Id, 6), "Lake ");
     EXPECT_EQ(text(got[0].Name, 31), krv::dmsText(47.5) + ", " + krv::dmsText(-122.25));
-    EXPECT_EQ(got[1].Type, NAV_VOR);
+    EXPECT_EQ(copyOf(got[1].Type), NAV_VOR);
     EXPECT_EQ(text(got[1].Name, 31), "SEATTLE");
     EXPECT_NEAR(copyOf(got[1].Freq), 116.8, 1e-9);
     EXPECT_EQ(text(got[2].Name, 31), "Caf\xE9 & bar");
