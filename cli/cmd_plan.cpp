@@ -3,6 +3,7 @@
 
 #include "aircraftfile.h"
 #include "fpmodules.h"
+#include "magvardb.h"
 #include "navengine.h"
 #include "planfile.h"
 #include "programfolder.h"
@@ -32,7 +33,8 @@ const char kHelp[] =
     "Composes a flight plan from navaid identifiers of the loaded databases (in\n"
     "order; an identifier that several navaids share takes the one nearest the\n"
     "previous item, and an airport first for the first and last item), computes\n"
-    "it for the aircraft and prints the navigation log.\n"
+    "it for the aircraft and prints the navigation log. Headings are magnetic\n"
+    "through the variation table system/MAGVAR.DB of the program folder.\n"
     "\n"
     "  --db FILE             a database to load (repeatable; further *.kvd\n"
     "                        arguments are databases too)\n"
@@ -282,6 +284,9 @@ int run(const kvn::Args& args) {
     Options o;
     if (auto err = parse(args, o)) return kvn::fail("plan: " + *err);
     if (!kvn::loadDatabases(o.dbs)) return 1;
+    // Courses and headings are magnetic through the program's variation table,
+    // as in the program itself.
+    if (!MagTableExists()) LoadMagVarFile((systemFolder() / "MAGVAR.DB").string());
     krv::Settings& settings = krv::Settings::Instance();
     const char* key = krv::SettingsKey;
 

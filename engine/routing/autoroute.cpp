@@ -220,22 +220,7 @@ std::string fixName(unsigned counter) {
     return s;
 }
 
-std::string coordinateText(double v) {
-    std::string text = v >= 0 ? "+" : "-";
-    double a = std::fabs(v);
-    long long deg = (long long)a;
-    double minutes = (a - double(deg)) * 60.0;
-    long long min = (long long)minutes;
-    double sec = (minutes - double(min)) * 60.0;
-    std::string secText = krv::fixed(sec, 2);
-    // Seconds that print as 60.00 carry into the minutes.
-    if (secText == "60.00") {
-        secText = "0.00";
-        if (++min == 60) min = 0, ++deg;
-    }
-    text += krv::integer(deg) + "d" + krv::integer(min) + "m" + secText + "s";
-    return text;
-}
+std::string coordinateText(double v) { return krv::dmsText(v); }
 
 unsigned& fixCounter() { return g_fixCounter; }
 

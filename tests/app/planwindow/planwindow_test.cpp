@@ -23,6 +23,7 @@
 #include <QStatusTipEvent>
 #include <QTableWidget>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -695,6 +696,60 @@ TEST_F(PlanWindow, RoutedPlanFromTheDefaultDatabaseIsReadable) {
 }  // namespace
 
 namespace {
+
+// With the variation table the build puts beside the default database, the
+// headings of a calm routed plan are magnetic: each leg's true course plus the
+// table's correction at the leg's end, some 15 degrees off around Seattle.
+TEST_F(PlanWindow, RoutedPlanShowsMagneticHeadingsFromTheBuiltTable) {
+    const std::string table = (krvtest::distDir() / "system" / "MAGVAR.DB").string();
+    if (!std::filesystem::exists(KRV_DEFAULT_DB) || !std::filesystem::exists(table))
+        GTEST_SKIP() << "no default database or variation table in " << krvtest::distDir();
+    ASSERT_EQ(CacheReadFromFile(KRV_DEFAULT_DB), 1);
+    MainArrayToSubArrays();
+    const auto bytes = krvtest::readFile(table);
+    ASSERT_EQ(bytes.size(), 130320u);
+    struct TableGuard {
+        ~TableGuard() { ClearMvItems(); }
+    } guard;
+    for (int lat = -90; lat <= 90; ++lat)
+        for (int lon = 0; lon < 360; ++lon) {
+            const size_t at = 2 * (size_t(lon) * 181 + size_t(lat + 90));
+            uint16_t w = uint16_t(bytes[at] | bytes[at + 1] << 8);
+            AddMvItem(&w, lat, lon);
+        }
+    plainSettings();
+    auto airport = [](const char* id) {
+        for (int i = 0; i < GetBglItemsCount(); ++i) {
+            BglItem b;
+            GetBglItem(&b, i);
+            if (b.Type == NAV_APT && std::strcmp(b.Id, id) == 0) return planItem(NAV_APT, b.Lat, b.Lon, b.Id, b.Name);
+        }
+        ADD_FAILURE() << id << " not in the default database";
+        return PlanItem{};
+    };
+    addPlan({airport("KSEA"), airport("KPDX")});
+    ASSERT_EQ(SetWind(0, 0, 1, 0), 1);
+    window->Routing = {30, 22, true, true, true};
+    window->show();
+    window->btnAutoRoute->click();
+    ASSERT_EQ(SetWind(0, 0, 1, 0), 1);
+    window->WMRebuild();
+    ASSERT_GE(PlanGetCount(), 3);
+    for (int i = 1; i < PlanGetCount(); ++i) {
+        const PlanItem from = itemAt(i - 1), to = itemAt(i);
+        const double trueCourse = GetBearing(from.Lat, from.Lon, to.Lat, to.Lon);
+        const double correction = GetMagVar(to.Lat, to.Lon);
+        EXPECT_GT(correction, -20) << i;
+        EXPECT_LT(correction, -10) << i;  // magnetic north lies east of true north here
+        const double shown = cell(i + 1, 7).toDouble();
+        double expected = trueCourse + correction;
+        if (expected < 0) expected += 360;
+        EXPECT_NEAR(shown, expected, 0.1) << "row " << i + 1;
+        double off = std::fabs(shown - trueCourse);
+        if (off > 180) off = 360 - off;
+        EXPECT_GT(off, 10) << "row " << i + 1;
+    }
+}
 
 // A plan that the command-line tool routed and saved opens in the window with
 // the same items, in the same order.

@@ -1,0 +1,34 @@
+// Import module: a GPX route (or, without one, the file's waypoints) as the
+// plan. Items the file names by identifier only take their name and
+// frequency from the navaid store when it holds them.
+#include "fplmodule.h"
+#include "gpxtext.h"
+#include "modsupport.h"
+
+namespace {
+const char kIni[] = "gpximport.ini";
+}
+
+extern "C" {
+
+KRV_API int KRV_STDCALL moduleproc(int, FplModuleInfo* info, int, int) {
+    if (!info) return 0;
+    modsupport::describe(info, "GPX 1.1 route", " version 1.0", "gpx", "GPX (*.gpx)|*.gpx|All files (*.*)|*.*",
+                         modsupport::rememberedFolder(kIni));
+    return 0;
+}
+
+KRV_API int KRV_STDCALL doimport(FplModuleInfo* info, const char* fileName, int, void*, int, PlanGetItemProc) {
+    if (!info || !fileName) return FPL_FAILED;
+    std::string text;
+    if (!modsupport::readWholeFile(fileName, &text)) return FPL_FAILED;
+    std::vector<PlanItem> items;
+    if (!gpx::readRoute(text, &items, nullptr)) return FPL_FAILED;
+    const modsupport::StoreIndex store;
+    for (PlanItem& p : items) store.complete(p);
+    if (!modsupport::replacePlan(items)) return FPL_FAILED;
+    modsupport::rememberFolder(kIni, info);
+    return FPL_OK;
+}
+
+}  // extern "C"
