@@ -100,12 +100,12 @@ std::vector<int32_t> RunwaysOfAirport(const BglItem& airport) {
     return out;
 }
 
-RunwayIls IlsOfRunway(const BglItem& runway) {
+RunwayEndIls IlsOfRunwayEnds(const BglItem& runway) {
     const double lat = runway.Lat, lon = runway.Lon;
     const double length = runway.Range * kFeetToMetres;
     const double heading = normalized(runway.Course);
     const double opposite = normalized(heading + 180.0);
-    RunwayIls ils;
+    RunwayEndIls ends;
     std::vector<int32_t> candidates;
     nearby(NAV_ILS, lat, lon, 0.5, false,
            [&](const BglItem& r) {
@@ -118,16 +118,21 @@ RunwayIls IlsOfRunway(const BglItem& runway) {
         const BglItem& r = items[i];
         const DistanceCourse dc = DistanceAndCourse({r.Lat, r.Lon}, {lat, lon});
         if (!(dc.Distance < length) || !(AngleDifference(dc.Course, r.Course) < 5)) continue;
-        double matched;
         if (AngleDifference(dc.Course, heading) < 5)
-            matched = heading;
+            ends.Stored = i;
         else if (AngleDifference(dc.Course, opposite) < 5)
-            matched = opposite;
-        else
-            continue;
-        (matched < 180.0 ? ils.First : ils.Second) = i;
+            ends.Reciprocal = i;
     }
-    return ils;
+    return ends;
+}
+
+RunwayIls IlsOfRunway(const BglItem& runway) {
+    // Of a heading and its opposite, both taken into 0..360, exactly one lies
+    // below 180: each end has a slot of its own, and a later ILS replacing an
+    // earlier one at an end is a later one replacing it in that slot.
+    const RunwayEndIls ends = IlsOfRunwayEnds(runway);
+    if (!(normalized(runway.Course) < 180.0)) return {ends.Reciprocal, ends.Stored};
+    return {ends.Stored, ends.Reciprocal};
 }
 
 int32_t AirportOfRunway(const BglItem& runway) {
