@@ -420,6 +420,30 @@ const SortedFile kSquawkBoxFiles[4] = {
      }},
 };
 
+// The positions of the runway list grouped by one-degree cell of latitude
+// and longitude, in list order inside each cell; runways without a finite
+// position last.
+std::vector<int32_t> runwaysByCell(const TypeList& runways) {
+    constexpr int kCells = 180 * 360;
+    std::vector<int32_t> cellOf(size_t(runways.count), kCells);
+    std::vector<int32_t> start(kCells + 2, 0);
+    for (int p = 0; p < runways.count; ++p) {
+        if (const BglItem* r = runways.at(p)) {
+            const double lat = r->Lat, lon = r->Lon;
+            if (std::isfinite(lat) && std::isfinite(lon)) {
+                const int row = int(std::clamp(std::floor(lat + 90.0), 0.0, 179.0));
+                const int col = int(std::clamp(std::floor(lon + 180.0), 0.0, 359.0));
+                cellOf[size_t(p)] = row * 360 + col;
+            }
+        }
+        ++start[size_t(cellOf[size_t(p)]) + 1];
+    }
+    for (int c = 0; c <= kCells; ++c) start[size_t(c) + 1] += start[size_t(c)];
+    std::vector<int32_t> visit(size_t(runways.count));
+    for (int p = 0; p < runways.count; ++p) visit[size_t(start[size_t(cellOf[size_t(p)])]++)] = p;
+    return visit;
+}
+
 }  // namespace
 
 // ---- texts ----
@@ -477,15 +501,25 @@ std::string ExportFieldText(const char* field, size_t width) {
 bool CollectRunwayEnds(std::vector<RunwayEndsEntry>& out, const ExportHooks& hooks) {
     out.clear();
     const TypeList runways(NAV_RWY);
+    out.reserve(size_t(runways.count));
+    // Each runway's answer depends on it alone, so the runways are visited
+    // grouped by one-degree cell of their position (list order inside a
+    // cell): neighbours then ask for the same cells of the airport and ILS
+    // position index and the same records, which stay in the cache. Which
+    // list position each entry came from is kept for the sort.
+    const std::vector<int32_t> visit = runwaysByCell(runways);
+    std::vector<int32_t> fromPosition;
+    fromPosition.reserve(size_t(runways.count));
     // The percentage shown as the runways go by; pending work runs after
     // every runway.
     int shown = -1;
-    for (int p = 0; p < runways.count; ++p) {
-        const int percent = int(int64_t(p) * 100 / runways.count);
+    for (int k = 0; k < int(visit.size()); ++k) {
+        const int percent = int(int64_t(k) * 100 / runways.count);
         if (percent != shown) {
             shown = percent;
             caption(hooks, FormatText("Collecting runways - %d%%", percent));
         }
+        const int32_t p = visit[size_t(k)];
         if (const BglItem* r = runways.at(p)) {
             const int32_t airport = AirportOfRunway(*r);
             if (airport >= 0) {
@@ -501,16 +535,48 @@ bool CollectRunwayEnds(std::vector<RunwayEndsEntry>& out, const ExportHooks& hoo
                 const RunwayEndIls ils = IlsOfRunwayEnds(*r);
                 e.IlsStored = ils.Stored;
                 e.IlsReciprocal = ils.Reciprocal;
-                e.SortKey = ExportFieldText(runways.items[airport].Name, sizeof r->Name) + " " + e.Ident;
+                e.SortKey = ExportFieldText(runways.items[airport].Name, sizeof r->Name);
+                e.SortKey.reserve(e.SortKey.size() + 1 + e.Ident.size());
+                e.SortKey += ' ';
+                e.SortKey += e.Ident;
                 out.push_back(std::move(e));
+                fromPosition.push_back(p);
             }
         }
         if (!pump(hooks)) return false;
     }
     if (!out.empty()) {
         caption(hooks, "Sorting runways ...");
-        std::stable_sort(out.begin(), out.end(),
-                         [](const RunwayEndsEntry& a, const RunwayEndsEntry& b) { return a.SortKey < b.SortKey; });
+        // Sorted through compact entries: the key's first 16 bytes as two
+        // big-endian numbers beside the runway list position; only keys
+        // equal in those bytes are compared whole, and equal keys keep the
+        // runway list's order. The entries are then moved once into that order.
+        struct Order {
+            uint64_t high, low;  // bytes 0..7 and 8..15 of the key, zero after its end
+            int32_t position;    // in the runway list
+            int32_t at;          // in OUT
+        };
+        std::vector<Order> order(out.size());
+        for (size_t k = 0; k < out.size(); ++k) {
+            const std::string& key = out[k].SortKey;
+            auto bytes = [&key](size_t from) {
+                uint64_t v = 0;
+                for (size_t b = from; b < from + 8; ++b)
+                    v = v << 8 | (b < key.size() ? static_cast<unsigned char>(key[b]) : 0u);
+                return v;
+            };
+            order[k] = {bytes(0), bytes(8), fromPosition[k], int32_t(k)};
+        }
+        std::sort(order.begin(), order.end(), [&out](const Order& a, const Order& b) {
+            if (a.high != b.high) return a.high < b.high;
+            if (a.low != b.low) return a.low < b.low;
+            const int c = out[size_t(a.at)].SortKey.compare(out[size_t(b.at)].SortKey);
+            return c != 0 ? c < 0 : a.position < b.position;
+        });
+        std::vector<RunwayEndsEntry> sorted;
+        sorted.reserve(out.size());
+        for (const Order& o : order) sorted.push_back(std::move(out[size_t(o.at)]));
+        out.swap(sorted);
     }
     return true;
 }
