@@ -535,8 +535,9 @@ bool CollectRunwayEnds(std::vector<RunwayEndsEntry>& out, const ExportHooks& hoo
                 const RunwayEndIls ils = IlsOfRunwayEnds(*r);
                 e.IlsStored = ils.Stored;
                 e.IlsReciprocal = ils.Reciprocal;
-                e.SortKey = ExportFieldText(runways.items[airport].Name, sizeof r->Name);
-                e.SortKey.reserve(e.SortKey.size() + 1 + e.Ident.size());
+                const std::string name = ExportFieldText(runways.items[airport].Name, sizeof r->Name);
+                e.SortKey.reserve(name.size() + 1 + e.Ident.size());
+                e.SortKey += name;
                 e.SortKey += ' ';
                 e.SortKey += e.Ident;
                 out.push_back(std::move(e));
