@@ -27,24 +27,32 @@ double normalized(double a) {
 }
 
 double distanceMetres(double lat1, double lon1, double lat2, double lon2) {
-    return DistanceAndCourse({lat1, lon1}, {lat2, lon2}).Distance;
+    return GreatCircleDistance({lat1, lon1}, {lat2, lon2});
 }
 
-// Main-array indices of TYPE's records around (LAT, LON), within REACH
-// degrees in latitude and longitude, in index-list order, for which
-// ACCEPT(record) holds. Stops after the first accepted one when FIRST.
-template <typename Accept>
-void nearby(int type, double lat, double lon, double reach, bool first, Accept accept, std::vector<int32_t>& out) {
+// Calls VISIT(index, record) for TYPE's records around (LAT, LON), within
+// REACH degrees in latitude and longitude, in index-list order, until it
+// returns false.
+template <typename Visit>
+void forNearby(int type, double lat, double lon, double reach, Visit visit) {
     static std::vector<int32_t> positions;
     NavPositionIndex::Shared().Query(type, lat - reach, lat + reach, lon - reach, lon + reach, positions);
     const int32_t* list = GetSubDatabasePtr(type);
     for (const int32_t p : positions) {
         const int32_t i = list[p];
         const BglItem* r = recordAt(i);
-        if (!r || !accept(*r)) continue;
-        out.push_back(i);
-        if (first) return;
+        if (r && !visit(i, *r)) return;
     }
+}
+
+// Main-array indices of TYPE's records around (LAT, LON), within REACH
+// degrees, in index-list order, for which ACCEPT(record) holds.
+template <typename Accept>
+void nearby(int type, double lat, double lon, double reach, Accept accept, std::vector<int32_t>& out) {
+    forNearby(type, lat, lon, reach, [&](int32_t i, const BglItem& r) {
+        if (accept(r)) out.push_back(i);
+        return true;
+    });
 }
 
 }  // namespace
@@ -90,7 +98,7 @@ double AngleDifference(double a, double b) {
 std::vector<int32_t> RunwaysOfAirport(const BglItem& airport) {
     const double lat = airport.Lat, lon = airport.Lon;
     std::vector<int32_t> out;
-    nearby(NAV_RWY, lat, lon, 0.3, false,
+    nearby(NAV_RWY, lat, lon, 0.3,
            [&](const BglItem& r) {
                const double rlat = r.Lat, rlon = r.Lon;
                return std::fabs(rlat - lat) < 0.3 && std::fabs(rlon - lon) < 0.3 &&
@@ -100,47 +108,48 @@ std::vector<int32_t> RunwaysOfAirport(const BglItem& airport) {
     return out;
 }
 
-RunwayIls IlsOfRunway(const BglItem& runway) {
+RunwayEndIls IlsOfRunwayEnds(const BglItem& runway) {
     const double lat = runway.Lat, lon = runway.Lon;
     const double length = runway.Range * kFeetToMetres;
     const double heading = normalized(runway.Course);
     const double opposite = normalized(heading + 180.0);
-    RunwayIls ils;
-    std::vector<int32_t> candidates;
-    nearby(NAV_ILS, lat, lon, 0.5, false,
-           [&](const BglItem& r) {
-               const double ilat = r.Lat, ilon = r.Lon;
-               return std::fabs(ilat - lat) <= 0.5 && std::fabs(ilon - lon) <= 0.5;
-           },
-           candidates);
-    const BglItem* items = GetNavDatabasePtr();
-    for (const int32_t i : candidates) {
-        const BglItem& r = items[i];
-        const DistanceCourse dc = DistanceAndCourse({r.Lat, r.Lon}, {lat, lon});
-        if (!(dc.Distance < length) || !(AngleDifference(dc.Course, r.Course) < 5)) continue;
-        double matched;
+    RunwayEndIls ends;
+    forNearby(NAV_ILS, lat, lon, 0.5, [&](int32_t i, const BglItem& r) {
+        const double ilat = r.Lat, ilon = r.Lon;
+        if (!(std::fabs(ilat - lat) <= 0.5 && std::fabs(ilon - lon) <= 0.5)) return true;
+        const DistanceCourse dc = DistanceAndCourse({ilat, ilon}, {lat, lon});
+        if (!(dc.Distance < length) || !(AngleDifference(dc.Course, r.Course) < 5)) return true;
         if (AngleDifference(dc.Course, heading) < 5)
-            matched = heading;
+            ends.Stored = i;
         else if (AngleDifference(dc.Course, opposite) < 5)
-            matched = opposite;
-        else
-            continue;
-        (matched < 180.0 ? ils.First : ils.Second) = i;
-    }
-    return ils;
+            ends.Reciprocal = i;
+        return true;
+    });
+    return ends;
+}
+
+RunwayIls IlsOfRunway(const BglItem& runway) {
+    // Of a heading and its opposite, both taken into 0..360, exactly one lies
+    // below 180: each end has a slot of its own, and a later ILS replacing an
+    // earlier one at an end is a later one replacing it in that slot.
+    const RunwayEndIls ends = IlsOfRunwayEnds(runway);
+    if (!(normalized(runway.Course) < 180.0)) return {ends.Reciprocal, ends.Stored};
+    return {ends.Stored, ends.Reciprocal};
 }
 
 int32_t AirportOfRunway(const BglItem& runway) {
     const double lat = runway.Lat, lon = runway.Lon;
-    std::vector<int32_t> found;
-    nearby(NAV_APT, lat, lon, 0.15, true,
-           [&](const BglItem& a) {
-               const double alat = a.Lat, alon = a.Lon;
-               return std::fabs(alat - lat) < 0.15 && std::fabs(alon - lon) < 0.15 &&
-                      distanceMetres(lat, lon, alat, alon) < 7000;
-           },
-           found);
-    return found.empty() ? -1 : found.front();
+    int32_t found = -1;
+    forNearby(NAV_APT, lat, lon, 0.15, [&](int32_t i, const BglItem& a) {
+        const double alat = a.Lat, alon = a.Lon;
+        if (std::fabs(alat - lat) < 0.15 && std::fabs(alon - lon) < 0.15 &&
+            distanceMetres(lat, lon, alat, alon) < 7000) {
+            found = i;
+            return false;
+        }
+        return true;
+    });
+    return found;
 }
 
 std::string IlsText(const RunwayIls& ils) {

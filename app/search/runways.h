@@ -47,6 +47,15 @@ struct RunwayIls {
 // one at the same end.
 RunwayIls IlsOfRunway(const BglItem& runway);
 
+// The same ILS by the end they serve rather than by list slot: Stored for the
+// end as the record stores it (matched against its heading), Reciprocal for
+// the other end (matched against the opposite heading).
+struct RunwayEndIls {
+    int32_t Stored = -1;
+    int32_t Reciprocal = -1;
+};
+RunwayEndIls IlsOfRunwayEnds(const BglItem& runway);
+
 // The main-array index of the airport RUNWAY belongs to, -1 for none: the
 // first airport of the airport index list whose latitude and longitude each
 // differ by less than 0.15 degrees from the runway's and which lies closer

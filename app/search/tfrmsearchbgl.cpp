@@ -247,7 +247,6 @@ void TfrmSearchBgl::createControls() {
     auto exportItem = [this](const char* name, const char* caption) {
         QAction* a = mnuExport->addAction(caption);
         a->setObjectName(name);
-        a->setEnabled(false);  // the exports enable their entries
         return a;
     };
     mnuExportComma = exportItem("mnuExportComma", "&Comma delimited file");
@@ -318,6 +317,11 @@ void TfrmSearchBgl::connectCommands() {
     QItemSelectionModel* selection = lstSearch->selectionModel();
     connect(selection, &QItemSelectionModel::selectionChanged, this, [this] { showSelection(); });
     connect(selection, &QItemSelectionModel::currentRowChanged, this, [this] { showSelection(); });
+    connect(mnuExportComma, &QAction::triggered, this, [this] { mnuExportCommaClick(); });
+    connect(mnuExportFltPln, &QAction::triggered, this, [this] { mnuExportFltPlnClick(); });
+    connect(mnuExportSquawkBox, &QAction::triggered, this, [this] { mnuExportSquawkBoxClick(); });
+    connect(mnuExportEfis98, &QAction::triggered, this, [this] { mnuExportEfis98Click(); });
+    connect(mnuExportNavDash, &QAction::triggered, this, [this] { mnuExportNavDashClick(); });
     connect(lstRunways, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* item) { lstRunwaysChange(item); });
 }

@@ -28,6 +28,8 @@ class QStatusBar;
 class QTableView;
 class QTreeWidget;
 class QTreeWidgetItem;
+struct ExportHooks;
+enum class ExportOutcome;
 
 // The box that asks for a text to look for, from the main window's "&Find"
 // and the window's "&Query".
@@ -95,8 +97,7 @@ public:
     QGroupBox* grpSortMethods;
     QRadioButton *rbSortName, *rbSortId, *rbSortKind;
     QPushButton *btnSort, *btnFind, *btnCenter, *btnToPlan, *btnQuery, *btnExport, *btnCancel;
-    // "&Export": the data exports for other tools (disabled until they are
-    // connected).
+    // "&Export": the data exports for other tools.
     QMenu* mnuExport;
     QAction *mnuExportComma, *mnuExportFltPln, *mnuExportSquawkBox, *mnuExportEfis98, *mnuExportNavDash;
     QMenu* popSearch;
@@ -121,6 +122,14 @@ public:
     void btnToPlanClick();
     void btnQueryClick();
     void lstRunwaysChange(QTreeWidgetItem* item);
+    // The entries of "&Export": each asks for its file or folder (starting
+    // in the remembered one), writes it while the window shows the progress
+    // in its caption and refuses to close, and remembers the folder.
+    void mnuExportCommaClick();
+    void mnuExportFltPlnClick();
+    void mnuExportSquawkBoxClick();
+    void mnuExportEfis98Click();
+    void mnuExportNavDashClick();
 
     // The selected row (0-based), -1 for none; selects ROW (-1: none).
     int SelectedRow() const;
@@ -149,6 +158,13 @@ private:
     void showSelection();
     void showRunways(const BglItem& airport);
     void savePlacement();
+    // Runs EXPORT under the close guard with the caption as its progress
+    // display and message boxes for its failures; BUSY adds the hourglass and
+    // disables the buttons and the list.
+    ExportOutcome runExport(const std::function<ExportOutcome(const ExportHooks&)>& run, bool busy);
+    // The folder exports: a folder asked for under the remembered one, then
+    // RUN into it and the folder remembered.
+    void exportToFolder(const char* remembered, ExportOutcome (*run)(const std::string&, const ExportHooks&));
 
     MapFilter filter_;
     SearchContext context_;

@@ -1,0 +1,764 @@
+#include "dataexports.h"
+
+#include "runways.h"
+#include "shell/product.h"
+#include "shell/sharedtexts.h"
+#include "shell/textformat.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr size_t kWriterBuffer = 16384;
+
+// ---- the text file writer ----
+
+// A text file with lines ending in CR LF, collected in a 16384-byte buffer
+// and written into a new file beside the target, which Commit renames over
+// the target. A file never committed is removed.
+class TextExportFile {
+public:
+    explicit TextExportFile(std::string path) : path_(std::move(path)) {}
+    ~TextExportFile() {
+        if (fd_ >= 0) ::close(fd_);
+        if (!tmp_.empty()) ::unlink(tmp_.c_str());
+    }
+    TextExportFile(const TextExportFile&) = delete;
+    TextExportFile& operator=(const TextExportFile&) = delete;
+
+    bool Open() {
+        static std::atomic<unsigned> serial{0};
+        const std::string tmp =
+            path_ + ".krv" + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".tmp";
+        fd_ = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ < 0) {
+            error_ = errno;
+            return false;
+        }
+        tmp_ = tmp;
+        buffer_.reserve(kWriterBuffer + 512);
+        return true;
+    }
+
+    void Line(std::string_view text) {
+        buffer_.append(text);
+        buffer_.append("\r\n");
+        if (buffer_.size() >= kWriterBuffer) flush();
+    }
+
+    // Writes what is left, closes and renames the file over the target.
+    bool Commit() {
+        flush();
+        if (fd_ >= 0 && ::close(fd_) != 0 && !error_) error_ = errno;
+        fd_ = -1;
+        if (error_) return false;
+        if (::rename(tmp_.c_str(), path_.c_str()) != 0) {
+            error_ = errno;
+            return false;
+        }
+        tmp_.clear();
+        return true;
+    }
+
+    int Error() const { return error_ ? error_ : EIO; }
+    const std::string& Path() const { return path_; }
+
+private:
+    void flush() {
+        const char* p = buffer_.data();
+        size_t left = buffer_.size();
+        while (left > 0 && !error_ && fd_ >= 0) {
+            const ssize_t n = ::write(fd_, p, left);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                error_ = errno;
+                break;
+            }
+            p += n;
+            left -= size_t(n);
+        }
+        buffer_.clear();
+    }
+
+    std::string path_, tmp_;
+    int fd_ = -1;
+    int error_ = 0;
+    std::string buffer_;
+};
+
+// ---- number and text pieces ----
+
+// Nearest integer, halves to even; what is no number gives 0.
+int64_t rounded(double v) {
+    if (!std::isfinite(v)) return 0;
+    v = std::clamp(v, -9.0e18, 9.0e18);
+    return int64_t(std::nearbyint(v));
+}
+
+void appendInt(std::string& s, int64_t v) {
+    char b[24];
+    const auto r = std::to_chars(b, b + sizeof b, v);
+    s.append(b, r.ptr);
+}
+
+std::string fixed(double v, int decimals) {
+    char b[400];
+    const auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed, decimals);
+    return r.ec == std::errc() ? std::string(b, r.ptr) : std::string("0");
+}
+
+// TEXT followed by blanks up to WIDTH characters (never cut).
+void appendPadded(std::string& s, std::string_view text, size_t width) {
+    s.append(text);
+    if (text.size() < width) s.append(width - text.size(), ' ');
+}
+
+// A number text padded with "0" on the left to WIDTH, after its sign.
+std::string zeroPadded(std::string text, size_t width) {
+    if (text.size() >= width) return text;
+    const size_t at = !text.empty() && text[0] == '-' ? 1 : 0;
+    text.insert(at, width - text.size(), '0');
+    return text;
+}
+
+std::string digits(int64_t v, size_t width) {
+    std::string s;
+    appendInt(s, v);
+    return zeroPadded(std::move(s), width);
+}
+
+std::string navDashAngle(double v, size_t degreeDigits) {
+    std::string s(v < 0 ? "-" : " ");
+    double a = std::fabs(v);
+    if (!std::isfinite(a)) a = 0;
+    int64_t whole = int64_t(std::min(a, 1.0e15));
+    int64_t millionths = rounded((a - double(whole)) * 1000000.0);
+    // A fraction that rounds up to a whole degree carries into the degrees.
+    if (millionths >= 1000000) {
+        ++whole;
+        millionths -= 1000000;
+    }
+    s += digits(whole, degreeDigits);
+    s += '.';
+    s += digits(millionths, 6);
+    return s;
+}
+
+std::string lowerAscii(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return s;
+}
+
+std::string inFolder(const std::string& folder, const char* name) {
+    return (std::filesystem::path(folder) / name).string();
+}
+
+// ---- progress ----
+
+void caption(const ExportHooks& hooks, const std::string& text) {
+    if (hooks.Caption) hooks.Caption(text);
+}
+
+bool pump(const ExportHooks& hooks) { return !hooks.Pump || hooks.Pump(); }
+
+// A caption with a percentage ("Saving VOR data - %d%%"), shown again when
+// the percentage changes, and pending work let run now and then.
+class Progress {
+public:
+    Progress(const ExportHooks& hooks, const char* pattern, int count)
+        : hooks_(hooks), pattern_(pattern), count_(count) {}
+    // At position P of the loop; false when the export is to stop.
+    bool At(int p) {
+        const int percent = count_ > 0 ? int(int64_t(p) * 100 / count_) : 0;
+        if (percent != shown_) {
+            shown_ = percent;
+            caption(hooks_, FormatText(pattern_, percent));
+            return pump(hooks_);
+        }
+        return (p & 1023) != 1023 || pump(hooks_);
+    }
+
+private:
+    const ExportHooks& hooks_;
+    const char* pattern_;
+    int count_;
+    int shown_ = -1;
+};
+
+// ---- the database ----
+
+struct TypeList {
+    const BglItem* items = nullptr;
+    int itemCount = 0;
+    const int32_t* list = nullptr;
+    int count = 0;
+
+    explicit TypeList(int type) {
+        items = GetNavDatabasePtr();
+        itemCount = items ? GetBglItemsCount() : 0;
+        list = GetSubDatabasePtr(type);
+        count = list ? GetSubArrayCount(type) : 0;
+    }
+    // The record at position P, null when the list names no record.
+    const BglItem* at(int p) const {
+        const int32_t i = list[p];
+        return i >= 0 && i < itemCount ? items + i : nullptr;
+    }
+};
+
+const BglItem* recordAt(int32_t i) {
+    const BglItem* items = GetNavDatabasePtr();
+    return items && i >= 0 && i < GetBglItemsCount() ? items + i : nullptr;
+}
+
+std::string idOf(const BglItem& r) { return ExportFieldText(r.Id, sizeof r.Id); }
+std::string nameOf(const BglItem& r) { return ExportFieldText(r.Name, sizeof r.Name); }
+
+ExportOutcome cantCreate(const ExportHooks& hooks, const TextExportFile& file) {
+    if (hooks.Error) hooks.Error(CantCreateText(file.Path(), file.Error()));
+    return ExportOutcome::Failed;
+}
+
+ExportOutcome noMemory(const ExportHooks& hooks, const std::string& path) {
+    if (hooks.Error) hooks.Error(FormatText(Txt(SharedText::CantCreateNoMemory), path));
+    return ExportOutcome::Failed;
+}
+
+// The ident of the other end of a runway ends entry, empty for a runway with
+// a single end (a helipad, an ident without a runway number).
+std::string reciprocalOf(const RunwayEndsEntry& e) { return ReciprocalRunwayIdent(e.Ident); }
+
+int32_t reciprocalHeading(int32_t heading) { return heading >= 180 ? heading - 180 : heading + 180; }
+
+// ---- FltPln ----
+
+void fltPlnNavaid(TextExportFile& f, std::string& line, const BglItem& r) {
+    std::string id = idOf(r), name = nameOf(r);
+    if (id.empty()) id = "UNK";
+    if (name.empty()) name = "Un-Named";
+    line.clear();
+    appendPadded(line, id, 5);
+    appendPadded(line, name, 25);
+    appendInt(line, RadioCode(r.Type, r.Freq));
+    f.Line(line);
+    for (const int64_t n : {RawLatitude(r.Lat), RawLongitude(r.Lon), int64_t(r.Alt)}) {
+        line = SignedNumber(n);
+        line += ' ';
+        f.Line(line);
+    }
+}
+
+// One record of a runway end: IDENT, its ILS (-1 none), its heading text.
+void fltPlnRunwayEnd(TextExportFile& f, std::string& line, const RunwayEndsEntry& e, const BglItem& airport,
+                     const std::string& ident, int32_t ils, const std::string& heading) {
+    std::string name = nameOf(airport), id = idOf(airport);
+    if (name.empty()) name = "nil";
+    if (id.empty()) id = "nil";
+    std::string text = name + " (" + id + ") " + ident;
+    if (text.size() > 34) text.resize(34);
+    line.clear();
+    appendPadded(line, text, 35);
+    line += " -1 ";
+    f.Line(line);
+    const BglItem* localizer = recordAt(ils);
+    if (localizer) {
+        line = " ";
+        appendInt(line, RadioCode(NAV_ILS, localizer->Freq));
+        line += ' ';
+        f.Line(line);
+    } else {
+        f.Line("-1");
+    }
+    f.Line(heading);
+    for (const int64_t n : {e.RawLat, e.RawLon, int64_t(airport.Alt)}) {
+        line = SignedNumber(n);
+        line += ' ';
+        f.Line(line);
+    }
+}
+
+// ---- EFIS 98 and SquawkBox ----
+
+using LineOf = void (*)(std::string& line, const BglItem& r);
+
+// One sorted file: the lines of every navaid of TYPE, sorted, after the two
+// header lines. False when the export is to stop.
+bool writeSortedFile(const std::string& path, int type, const char* collecting, LineOf lineOf,
+                     const ExportHooks& hooks, ExportOutcome& outcome) {
+    try {
+        caption(hooks, collecting);
+        const TypeList records(type);
+        std::vector<std::string> lines;
+        lines.reserve(size_t(records.count));
+        for (int p = 0; p < records.count; ++p) {
+            if ((p & 1023) == 1023 && !pump(hooks)) return false;
+            const BglItem* r = records.at(p);
+            if (!r) continue;
+            std::string line;
+            lineOf(line, *r);
+            lines.push_back(std::move(line));
+        }
+        caption(hooks, "Sorting");
+        // Byte order of the whole line (std::string compares its characters
+        // as unsigned bytes), the same on every machine and locale.
+        std::sort(lines.begin(), lines.end());
+        caption(hooks, Txt(SharedText::SavingTo) + path);
+        TextExportFile f(path);
+        if (!f.Open()) {
+            outcome = cantCreate(hooks, f);
+            return true;
+        }
+        const std::tm& t = hooks.When;
+        const std::string stamp = FormatText(Txt(SharedText::GeneratedStamp), t.tm_year + 1900, t.tm_mon + 1,
+                                             t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+        f.Line(FormatText(Txt(SharedText::GeneratedBy), ApplicationTitle(), stamp));
+        f.Line(FormatText("; Entries: %d", int64_t(lines.size())));
+        for (const std::string& line : lines) f.Line(line);
+        if (!f.Commit()) outcome = cantCreate(hooks, f);
+    } catch (const std::bad_alloc&) {
+        outcome = noMemory(hooks, path);
+    }
+    return true;
+}
+
+struct SortedFile {
+    const char* name;
+    int type;
+    const char* collecting;
+    LineOf line;
+};
+
+ExportOutcome writeSortedFiles(const std::string& folder, const SortedFile (&files)[4], const ExportHooks& hooks) {
+    ExportOutcome outcome = ExportOutcome::Written;
+    for (const SortedFile& file : files)
+        if (!writeSortedFile(inFolder(folder, file.name), file.type, file.collecting, file.line, hooks, outcome))
+            return ExportOutcome::Stopped;
+    return outcome;
+}
+
+void efisNamed(std::string& line, const char* prefix, const BglItem& r) {
+    line = prefix;
+    appendPadded(line, idOf(r), 3);
+    line += "   ";
+    appendPadded(line, nameOf(r), 23);
+    line += ' ';
+    line += EfisLatitude(r.Lat);
+    line += EfisLongitude(r.Lon);
+}
+
+const SortedFile kEfisFiles[4] = {
+    {"Krv_Airports.txt", NAV_APT, "Collecting airports...",
+     [](std::string& line, const BglItem& r) {
+         line.clear();
+         appendPadded(line, idOf(r), 4);
+         appendPadded(line, nameOf(r), 23);
+         line += ' ';
+         line += EfisLatitude(r.Lat);
+         line += EfisLongitude(r.Lon);
+     }},
+    {"KRV_Ndb.txt", NAV_NDB, "Collecting NDB...",
+     [](std::string& line, const BglItem& r) {
+         efisNamed(line, "N  ", r);
+         line += zeroPadded(fixed(r.Freq, 1), 6);
+     }},
+    {"Krv_Fixes.txt", NAV_FIX, "Collecting Fixes...",
+     [](std::string& line, const BglItem& r) {
+         line = "F  ";
+         appendPadded(line, idOf(r), 5);
+         line += ' ';
+         line += EfisLatitude(r.Lat);
+         line += EfisLongitude(r.Lon);
+     }},
+    {"Krv_Vor.txt", NAV_VOR, "Collecting VOR...",
+     [](std::string& line, const BglItem& r) {
+         efisNamed(line, "VA ", r);
+         line += zeroPadded(fixed(r.Freq, 2), 6);
+     }},
+};
+
+void squawkBoxPlace(std::string& line, const BglItem& r) {
+    line.clear();
+    appendPadded(line, idOf(r), 5);
+    line += SquawkBoxLatitude(r.Lat);
+    line += SquawkBoxLongitude(r.Lon);
+}
+
+const SortedFile kSquawkBoxFiles[4] = {
+    {"Airports.dat", NAV_APT, "Collecting airports...",
+     [](std::string& line, const BglItem& r) {
+         squawkBoxPlace(line, r);
+         line += ' ';
+         appendInt(line, r.Alt);
+     }},
+    {"Ndb.dat", NAV_NDB, "Collecting NDB...",
+     [](std::string& line, const BglItem& r) {
+         squawkBoxPlace(line, r);
+         line += ' ';
+         line += zeroPadded(fixed(r.Freq, 1), 6);
+     }},
+    {"Fixes.dat", NAV_FIX, "Collecting Fixes...",
+     [](std::string& line, const BglItem& r) {
+         squawkBoxPlace(line, r);
+         line += ' ';
+     }},
+    {"Vor.dat", NAV_VOR, "Collecting VOR...",
+     [](std::string& line, const BglItem& r) {
+         squawkBoxPlace(line, r);
+         line += ' ';
+         line += zeroPadded(fixed(r.Freq, 2), 6);
+     }},
+};
+
+// The positions of the runway list grouped by one-degree cell of latitude
+// and longitude, in list order inside each cell; runways without a finite
+// position last.
+std::vector<int32_t> runwaysByCell(const TypeList& runways) {
+    constexpr int kCells = 180 * 360;
+    std::vector<int32_t> cellOf(size_t(runways.count), kCells);
+    std::vector<int32_t> start(kCells + 2, 0);
+    for (int p = 0; p < runways.count; ++p) {
+        if (const BglItem* r = runways.at(p)) {
+            const double lat = r->Lat, lon = r->Lon;
+            if (std::isfinite(lat) && std::isfinite(lon)) {
+                const int row = int(std::clamp(std::floor(lat + 90.0), 0.0, 179.0));
+                const int col = int(std::clamp(std::floor(lon + 180.0), 0.0, 359.0));
+                cellOf[size_t(p)] = row * 360 + col;
+            }
+        }
+        ++start[size_t(cellOf[size_t(p)]) + 1];
+    }
+    for (int c = 0; c <= kCells; ++c) start[size_t(c) + 1] += start[size_t(c)];
+    std::vector<int32_t> visit(size_t(runways.count));
+    for (int p = 0; p < runways.count; ++p) visit[size_t(start[size_t(cellOf[size_t(p)])]++)] = p;
+    return visit;
+}
+
+}  // namespace
+
+// ---- texts ----
+
+std::string CantCreateText(const std::string& path, int code) {
+    return FormatText("Can't create %s\rWin32 Error code %d\r(%s)", path, code, SysErrorMessage(code));
+}
+
+int64_t RawLatitude(double lat) { return rounded(lat * 5000875.0 / 90.0); }
+int64_t RawLongitude(double lon) { return rounded(lon * 16777216.0 / 360.0); }
+
+std::string SignedNumber(int64_t n) {
+    std::string s(n >= 0 ? " " : "");
+    appendInt(s, n);
+    return s;
+}
+
+int64_t RadioCode(int type, double freq) {
+    if (type == NAV_NDB) return rounded(freq * 10.0);
+    return rounded(freq * 100.0) - 10000;
+}
+
+std::string NavDashLatitude(double lat) { return navDashAngle(lat, 2); }
+std::string NavDashLongitude(double lon) { return navDashAngle(lon, 3); }
+
+std::string EfisLatitude(double lat) { return (lat < 0 ? "-" : " ") + zeroPadded(fixed(std::fabs(lat), 6), 9); }
+std::string EfisLongitude(double lon) { return (lon < 0 ? "-" : " ") + zeroPadded(fixed(std::fabs(lon), 6), 10); }
+
+static std::string blankPadded(std::string text, size_t width) {
+    if (text.size() < width) text.insert(0, width - text.size(), ' ');
+    return text;
+}
+std::string SquawkBoxLatitude(double lat) { return blankPadded(fixed(lat, 6), 10); }
+std::string SquawkBoxLongitude(double lon) { return blankPadded(fixed(lon, 6), 11); }
+
+std::string NavDashRunwayIdent(std::string_view ident) {
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    auto side = [](char c) { return std::strchr("LRClrc", c) != nullptr && c != '\0'; };
+    if (ident.size() == 1) return "0" + std::string(ident) + " ";
+    if (ident.size() == 2 && digit(ident[0]) && digit(ident[1])) return std::string(ident) + " ";
+    if (ident.size() == 2 && digit(ident[0]) && side(ident[1])) return "0" + std::string(ident);
+    return std::string(ident);
+}
+
+std::string ExportFieldText(const char* field, size_t width) {
+    std::string s(field, strnlen(field, width));
+    for (char& c : s)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+// ---- runway ends ----
+
+bool CollectRunwayEnds(std::vector<RunwayEndsEntry>& out, const ExportHooks& hooks) {
+    out.clear();
+    const TypeList runways(NAV_RWY);
+    out.reserve(size_t(runways.count));
+    // Each runway's answer depends on it alone, so the runways are visited
+    // grouped by one-degree cell of their position (list order inside a
+    // cell): neighbours then ask for the same cells of the airport and ILS
+    // position index and the same records, which stay in the cache. Which
+    // list position each entry came from is kept for the sort.
+    const std::vector<int32_t> visit = runwaysByCell(runways);
+    std::vector<int32_t> fromPosition;
+    fromPosition.reserve(size_t(runways.count));
+    // The percentage shown as the runways go by; pending work runs after
+    // every runway.
+    int shown = -1;
+    for (int k = 0; k < int(visit.size()); ++k) {
+        const int percent = int(int64_t(k) * 100 / runways.count);
+        if (percent != shown) {
+            shown = percent;
+            caption(hooks, FormatText("Collecting runways - %d%%", percent));
+        }
+        const int32_t p = visit[size_t(k)];
+        if (const BglItem* r = runways.at(p)) {
+            const int32_t airport = AirportOfRunway(*r);
+            if (airport >= 0) {
+                RunwayEndsEntry e;
+                e.Lat = r->Lat;
+                e.Lon = r->Lon;
+                e.RawLat = RawLatitude(r->Lat);
+                e.RawLon = RawLongitude(r->Lon);
+                e.Airport = airport;
+                e.Ident = ExportFieldText(r->Id, sizeof r->Id);
+                e.Heading = int32_t(std::clamp<int64_t>(rounded(r->Course), INT32_MIN, INT32_MAX));
+                e.Length = int32_t(std::clamp<int64_t>(rounded(r->Range), INT32_MIN, INT32_MAX));
+                const RunwayEndIls ils = IlsOfRunwayEnds(*r);
+                e.IlsStored = ils.Stored;
+                e.IlsReciprocal = ils.Reciprocal;
+                const std::string name = ExportFieldText(runways.items[airport].Name, sizeof r->Name);
+                e.SortKey.reserve(name.size() + 1 + e.Ident.size());
+                e.SortKey += name;
+                e.SortKey += ' ';
+                e.SortKey += e.Ident;
+                out.push_back(std::move(e));
+                fromPosition.push_back(p);
+            }
+        }
+        if (!pump(hooks)) return false;
+    }
+    if (!out.empty()) {
+        caption(hooks, "Sorting runways ...");
+        // Sorted through compact entries: the key's first 16 bytes as two
+        // big-endian numbers beside the runway list position; only keys
+        // equal in those bytes are compared whole, and equal keys keep the
+        // runway list's order. The entries are then moved once into that order.
+        struct Order {
+            uint64_t high, low;  // bytes 0..7 and 8..15 of the key, zero after its end
+            int32_t position;    // in the runway list
+            int32_t at;          // in OUT
+        };
+        std::vector<Order> order(out.size());
+        for (size_t k = 0; k < out.size(); ++k) {
+            const std::string& key = out[k].SortKey;
+            auto bytes = [&key](size_t from) {
+                uint64_t v = 0;
+                for (size_t b = from; b < from + 8; ++b)
+                    v = v << 8 | (b < key.size() ? static_cast<unsigned char>(key[b]) : 0u);
+                return v;
+            };
+            order[k] = {bytes(0), bytes(8), fromPosition[k], int32_t(k)};
+        }
+        std::sort(order.begin(), order.end(), [&out](const Order& a, const Order& b) {
+            if (a.high != b.high) return a.high < b.high;
+            if (a.low != b.low) return a.low < b.low;
+            const int c = out[size_t(a.at)].SortKey.compare(out[size_t(b.at)].SortKey);
+            return c != 0 ? c < 0 : a.position < b.position;
+        });
+        std::vector<RunwayEndsEntry> sorted;
+        sorted.reserve(out.size());
+        for (const Order& o : order) sorted.push_back(std::move(out[size_t(o.at)]));
+        out.swap(sorted);
+    }
+    return true;
+}
+
+// ---- FltPln ----
+
+ExportOutcome WriteFltPln(const std::string& path, const std::vector<RunwayEndsEntry>& ends,
+                          const ExportHooks& hooks) {
+    try {
+        TextExportFile f(path);
+        if (!f.Open()) return cantCreate(hooks, f);
+        const TypeList vors(NAV_VOR), ndbs(NAV_NDB), atis(NAV_ATIS);
+        int64_t endCount = 0;
+        for (const RunwayEndsEntry& e : ends) endCount += reciprocalOf(e).empty() ? 1 : 2;
+        f.Line(" 4 ");
+        f.Line(lowerAscii(std::filesystem::path(path).stem().string()));
+        f.Line(" 1 ");
+        f.Line("dummy.bgl");
+        for (const int64_t n : {int64_t(vors.count), int64_t(ndbs.count), endCount, int64_t(atis.count)})
+            f.Line(" " + std::to_string(n) + " ");
+
+        std::string line;
+        const std::pair<const TypeList*, const char*> navaids[] = {{&vors, "Saving VOR data - %d%%"},
+                                                                   {&ndbs, "Saving NDB data - %d%%"}};
+        for (const auto& [records, pattern] : navaids) {
+            Progress progress(hooks, pattern, records->count);
+            for (int p = 0; p < records->count; ++p) {
+                if (!progress.At(p)) return ExportOutcome::Stopped;
+                if (const BglItem* r = records->at(p)) fltPlnNavaid(f, line, *r);
+            }
+        }
+
+        caption(hooks, "Saving Runway Data...");
+        for (size_t k = 0; k < ends.size(); ++k) {
+            if ((k & 1023) == 1023 && !pump(hooks)) return ExportOutcome::Stopped;
+            const RunwayEndsEntry& e = ends[k];
+            const BglItem* airport = recordAt(e.Airport);
+            if (!airport) continue;
+            fltPlnRunwayEnd(f, line, e, *airport, e.Ident, e.IlsStored, " " + std::to_string(e.Heading) + " ");
+            const std::string other = reciprocalOf(e);
+            if (!other.empty())
+                fltPlnRunwayEnd(f, line, e, *airport, other, e.IlsReciprocal,
+                                " " + std::to_string(reciprocalHeading(e.Heading)) + " ");
+        }
+
+        Progress progress(hooks, "Saving ATIS data - %d%%", atis.count);
+        for (int p = 0; p < atis.count; ++p) {
+            if (!progress.At(p)) return ExportOutcome::Stopped;
+            const BglItem* r = atis.at(p);
+            if (!r) continue;
+            line.clear();
+            appendPadded(line, idOf(*r) + " - " + nameOf(*r), 52);
+            appendInt(line, RadioCode(NAV_ATIS, r->Freq));
+            f.Line(line);
+            for (const int64_t n : {RawLatitude(r->Lat), RawLongitude(r->Lon)}) {
+                line = SignedNumber(n);
+                line += ' ';
+                f.Line(line);
+            }
+        }
+        if (!f.Commit()) return cantCreate(hooks, f);
+        return ExportOutcome::Written;
+    } catch (const std::bad_alloc&) {
+        return noMemory(hooks, path);
+    }
+}
+
+ExportOutcome ExportFltPln(const std::string& path, const ExportHooks& hooks) {
+    std::vector<RunwayEndsEntry> ends;
+    try {
+        if (!CollectRunwayEnds(ends, hooks)) return ExportOutcome::Stopped;
+    } catch (const std::bad_alloc&) {
+        return noMemory(hooks, path);
+    }
+    return WriteFltPln(path, ends, hooks);
+}
+
+// ---- NavDash ----
+
+namespace {
+
+void navDashRunwayEnd(TextExportFile& f, std::string& line, const BglItem& airport, const RunwayEndsEntry& e,
+                      const std::string& ident, int32_t heading, int32_t ils) {
+    std::string id = idOf(airport);
+    if (id.empty()) id = "nil";
+    line.clear();
+    appendPadded(line, id, 4);
+    appendPadded(line, nameOf(airport), 24);
+    line += NavDashRunwayIdent(ident);
+    line += NavDashLatitude(e.Lat);
+    line += NavDashLongitude(e.Lon);
+    line += digits(heading, 3);
+    line += digits(e.Length, 5);
+    if (const BglItem* localizer = recordAt(ils)) {
+        line += fixed(localizer->Freq, 2);
+        // The heading after the frequency is the stored end's on both lines.
+        line += digits(e.Heading, 3);
+    }
+    f.Line(line);
+}
+
+}  // namespace
+
+ExportOutcome ExportNavDash(const std::string& folder, const ExportHooks& hooks) {
+    std::string path = inFolder(folder, "apt.txt");
+    try {
+        caption(hooks, "Exporting Airports data...");
+        std::vector<RunwayEndsEntry> ends;
+        if (!CollectRunwayEnds(ends, hooks)) return ExportOutcome::Stopped;
+
+        std::string line;
+        {
+            caption(hooks, "Saving Runway Data...");
+            TextExportFile f(path);
+            if (!f.Open()) return cantCreate(hooks, f);
+            for (size_t k = 0; k < ends.size(); ++k) {
+                if ((k & 1023) == 1023 && !pump(hooks)) return ExportOutcome::Stopped;
+                const RunwayEndsEntry& e = ends[k];
+                const BglItem* airport = recordAt(e.Airport);
+                if (!airport) continue;
+                navDashRunwayEnd(f, line, *airport, e, e.Ident, e.Heading, e.IlsStored);
+                const std::string other = reciprocalOf(e);
+                if (!other.empty())
+                    navDashRunwayEnd(f, line, *airport, e, other, reciprocalHeading(e.Heading), e.IlsReciprocal);
+            }
+            if (!f.Commit()) return cantCreate(hooks, f);
+        }
+        {
+            caption(hooks, "Saving Navaid Data...");
+            path = inFolder(folder, "nav.txt");
+            TextExportFile f(path);
+            if (!f.Open()) return cantCreate(hooks, f);
+            const std::pair<int, const char*> kinds[] = {{NAV_VOR, "VOR"}, {NAV_NDB, " NDB"}};
+            for (const auto& [type, word] : kinds) {
+                const TypeList records(type);
+                for (int p = 0; p < records.count; ++p) {
+                    if ((p & 1023) == 1023 && !pump(hooks)) return ExportOutcome::Stopped;
+                    const BglItem* r = records.at(p);
+                    if (!r) continue;
+                    line.clear();
+                    appendPadded(line, idOf(*r), 5);
+                    appendPadded(line, nameOf(*r), 24);
+                    line += NavDashLatitude(r->Lat);
+                    line += NavDashLongitude(r->Lon);
+                    line += fixed(r->Freq, type == NAV_VOR ? 2 : 1);
+                    line += word;
+                    f.Line(line);
+                }
+            }
+            if (!f.Commit()) return cantCreate(hooks, f);
+        }
+        {
+            caption(hooks, "Saving Fix Data...");
+            path = inFolder(folder, "fix.txt");
+            TextExportFile f(path);
+            if (!f.Open()) return cantCreate(hooks, f);
+            const TypeList fixes(NAV_FIX);
+            for (int p = 0; p < fixes.count; ++p) {
+                if ((p & 1023) == 1023 && !pump(hooks)) return ExportOutcome::Stopped;
+                const BglItem* r = fixes.at(p);
+                if (!r) continue;
+                line.clear();
+                appendPadded(line, idOf(*r), 29);
+                line += NavDashLatitude(r->Lat);
+                line += NavDashLongitude(r->Lon);
+                f.Line(line);
+            }
+            if (!f.Commit()) return cantCreate(hooks, f);
+        }
+        return ExportOutcome::Written;
+    } catch (const std::bad_alloc&) {
+        return noMemory(hooks, path);
+    }
+}
+
+// ---- EFIS 98 and SquawkBox ----
+
+ExportOutcome ExportEfis98(const std::string& folder, const ExportHooks& hooks) {
+    return writeSortedFiles(folder, kEfisFiles, hooks);
+}
+
+ExportOutcome ExportSquawkBox(const std::string& folder, const ExportHooks& hooks) {
+    return writeSortedFiles(folder, kSquawkBoxFiles, hooks);
+}
