@@ -28,8 +28,12 @@ class PrintPreview : public MapWindowTest {
 protected:
     void SetUp() override {
         MapWindowTest::SetUp();
-        addNavaids({navaid(3, "SEA", 47.43, -122.3), navaid(4, "KSEA", 47.45, -122.31)});
-        setView(true, 4, 47.4, -122.3);
+        addNavaids({navaid(NAV_VOR, "SEA", 47.43, -122.3), navaid(NAV_APT, "KSEA", 47.45, -122.31),
+                    navaid(NAV_VOR, "PAE", 47.92, -122.28), navaid(NAV_NDB, "NOLLA", 47.1, -122.6)});
+        showOnly({&MapToggles::ShowVor, &MapToggles::ShowAirports, &MapToggles::ShowNdb});
+        w->Scene.toggles.ShowIds = true;
+        w->Scene.toggles.ShowGrid = true;
+        setView(true, 6, 47.5, -122.3);
         QPrinter& printer = w->MapPrinter();
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setPageSize(QPageSize(QPageSize::A4));
@@ -107,9 +111,9 @@ TEST_F(PrintPreview, OpensMaximisedAtFitToPageWithThePrintedPage) {
         EXPECT_EQ(sheet.pixel(sheet.width() / 2, 2 * offY), black);        // top edge
         EXPECT_EQ(sheet.pixel(offX + paint.width() - 2, sheet.height() / 2), black);  // right edge
         int marks = 0;
-        for (int y = 2 * offY + 1; y < offY + paint.height() - 2; y += 2)
-            for (int x = 2 * offX + 1; x < offX + paint.width() - 2; x += 2) marks += sheet.pixel(x, y) != white;
-        EXPECT_GT(marks, 20);  // the map's symbols and labels
+        for (int y = 2 * offY + 1; y < offY + paint.height() - 2; ++y)
+            for (int x = 2 * offX + 1; x < offX + paint.width() - 2; ++x) marks += sheet.pixel(x, y) != white;
+        EXPECT_GT(marks, 200);  // the map's grid, symbols and labels
         keep(p, "printpreview-fitpage.png");
     });
     // The screen's view is back as it was.
