@@ -205,6 +205,7 @@ public:
     void mnuCopytoClipboardClick();
     void mnuFilePrintClick();
     void mnuFilePrinterSetupClick();
+    void mnuPrintPreviewClick();
     void mnuFileExportMapClick();
     void mnuHelpTipClick();
     void mnuOptHumourClick();

@@ -10,6 +10,7 @@
 #include "tformtips.h"
 #include "tfrmaboutbox.h"
 #include "tfrmcntat.h"
+#include "tfrmprintpreview.h"
 
 #include "plan/tfmrfltplan.h"
 #include "plan/tfrminsertfix.h"
@@ -143,6 +144,7 @@ void TfrmKvnMain::connectMapCommands() {
     on(mnuCopytoClipboard, [this] { mnuCopytoClipboardClick(); });
     on(mnuFilePrint, [this] { mnuFilePrintClick(); });
     on(mnuFilePrinterSetup, [this] { mnuFilePrinterSetupClick(); });
+    on(mnuPrintPreview, [this] { mnuPrintPreviewClick(); });
     on(mnuFileExportMap, [this] { mnuFileExportMapClick(); });
     on(mnuHelpTip, [this] { mnuHelpTipClick(); });
     on(mnuOptHumour, [this] { mnuOptHumourClick(); });
@@ -386,6 +388,10 @@ void TfrmKvnMain::mnuFilePrintClick() {
                                                                             : printer.printerName();
         ShowError("Can't print the map on " + where);
     }
+}
+
+void TfrmKvnMain::mnuPrintPreviewClick() {
+    TfrmPrintPreview::Execute(this, Scene, MapPrinter(), [this] { mnuFilePrintClick(); });
 }
 
 void TfrmKvnMain::mnuFilePrinterSetupClick() {

@@ -4,6 +4,7 @@
 #include "kvnmain.h"
 #include "mapmouse.h"
 
+#include "plan/planprint.h"
 #include "plan/tfmrfltplan.h"
 #include "plan/tfrmsendtoplan.h"
 #include "shell/settingstable.h"
@@ -22,6 +23,8 @@ void TfrmKvnMain::createFlightPlanWindow() {
     connect(FltPlan, &TfmrFltPlan::centerMapRequested, this, [this](double lat, double lon) { CenterAt(lat, lon); });
     connect(FltPlan, &TfmrFltPlan::databaseSearchRequested, this, [this] { mnuDbDataBaseClick(); });
     connect(FltPlan, &TfmrFltPlan::profileChartRequested, this, [this] { TtFrmBend::Execute(FltPlan); });
+    connect(FltPlan, &TfmrFltPlan::printReportRequested, this,
+            [](QPrinter* printer, const PrintFlightPlanOptions& options) { PrintFlightPlanReport(*printer, options); });
 }
 
 void TfrmKvnMain::mnuPlanFlightPlanClick() {
