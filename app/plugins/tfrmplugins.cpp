@@ -95,6 +95,8 @@ TfrmPlugins::TfrmPlugins(std::string listPath, std::string folder, PluginRunner 
     setObjectName("TfrmPlugins");
     setWindowTitle("Execute plugin");
     setProperty("helpContext", 5310);
+    // Modal by itself, so it stays modal when it shows again after a run.
+    setWindowModality(Qt::ApplicationModal);
 
     auto* group = new QGroupBox("Highlight the plug-in to be executed and click on the Exec button:");
     group->setObjectName("grpPlugins");

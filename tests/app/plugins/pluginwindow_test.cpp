@@ -5,6 +5,7 @@
 
 #include "drawmap.h"
 #include "map/kvnmain.h"
+#include "plan/tfrmplandialog.h"
 #include "plugins/tfrmplugins.h"
 #include "shell/dialoghooks.h"
 
@@ -333,6 +334,48 @@ TEST_F(PluginWindow, RemoveWritesTheListBackHoweverTheDialogCloses) {
         dlg.reject();
     }
     EXPECT_FALSE(fs::exists(systemFile("PLUGINS.LST")));
+}
+
+TEST_F(PluginWindow, MenuCommandsAndTheToolButtonOpenTheDialogs) {
+    const std::string path = install(kTestPlugins + "/recorder.so", "recorder.so");
+    writeList("RECORDER.SO,Recorder,0\r\n");
+    DialogRecorder rec;
+    auto w = std::make_unique<TfrmKvnMain>();
+    QStringList seen;
+    {
+        ScopedPlanDialogDriver driver([&](QDialog& d) {
+            seen << d.objectName();
+            auto& dlg = dynamic_cast<TfrmPlugins&>(d);
+            dlg.lstPlugins->setCurrentItem(dlg.lstPlugins->topLevelItem(0));
+            dlg.btnExec->click();
+        });
+        w->btnPlugin->trigger();
+    }
+    EXPECT_EQ(calls(), std::vector<std::string>{path});
+    {
+        ScopedPlanDialogDriver driver([&](QDialog& d) {
+            seen << d.objectName();
+            auto& dlg = dynamic_cast<TfrmInstallPlugin&>(d);
+            dlg.edtDllName->insert("other.so");
+            dlg.edtDllDesc->setText("Other");
+            dlg.btnOkClick();
+        });
+        w->mnuPlgInstall->trigger();
+    }
+    EXPECT_EQ(list(), "OTHER.SO,Other,0\r\nRECORDER.SO,Recorder,0\r\n");
+    {
+        ScopedPlanDialogDriver driver([&](QDialog& d) {
+            seen << d.objectName();
+            auto& dlg = dynamic_cast<TfrmRemovePlugin&>(d);
+            dlg.lstRemovePlugins->setCurrentRow(1);
+            rec.boxAnswers.push_back(QMessageBox::Yes);
+            dlg.btnRemove->click();
+        });  // left open: the driver's end cancels it
+        w->mnuPlgRemove->trigger();
+    }
+    EXPECT_EQ(list(), "OTHER.SO,Other,0\r\n");
+    EXPECT_EQ(seen, (QStringList{"TfrmPlugins", "TfrmInstallPlugin", "TfrmRemovePlugin"}));
+    EXPECT_EQ(rec.boxTexts(), QStringList{"Remove plugin: are you sure?"});
 }
 
 }  // namespace
