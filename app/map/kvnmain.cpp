@@ -429,6 +429,7 @@ void TfrmKvnMain::connectCommands() {
     for (QAction* a : {popStyleBold, popStyleItalic, popStyleUnderlined})
         connect(a, &QAction::toggled, this, [this] { setMapFontFromControls(); });
     connectMapCommands();
+    connectPluginCommands();
 }
 
 // ---- start and end ----
@@ -459,6 +460,7 @@ void TfrmKvnMain::FormCreate() {
 
     SystemPath = SystemFolder();
     LoadMaps(SystemPath, Scene.outline);
+    InstallPluginMenu();
 
     InitBglArray(20000);
     InitSubArray();

@@ -252,6 +252,20 @@ public:
     void mnuImportFlightTrackClick();
     void mnuClearFlightTrackClick();
 
+    // ---- plug-ins (mapplugins.cpp) ----
+    // The "&List" commands of the plug-ins marked for the menu.
+    void InstallPluginMenu();
+    // Runs the last plug-in of the list whose description is MENUITEM's
+    // caption; a list or plug-in that cannot be found does nothing.
+    void ExecPluginMenu(QAction* menuItem);
+    // Calls the plug-in library at PATH with the map window; true when it
+    // reported success (failures are shown).
+    bool RunPlugin(const std::string& name, const std::string& path);
+    void mnuPlgExecuteClick();  // "&Execute Plug-in" and btnPlugin
+    void mnuPlgInstallClick();
+    void mnuPlgRemoveClick();
+    std::string PluginListPath() const;  // system folder + "PLUGINS.LST"
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -283,6 +297,7 @@ private:
     void createFlightPlanWindow();
     void createPopMap();
     void connectMapCommands();
+    void connectPluginCommands();
     void addNavaidToPlan(bool insertBefore);
     void showTips(bool humour);
     void setFullScreen(bool on);

@@ -199,6 +199,26 @@ std::optional<int64_t> SendWindowMessageRemote(const QString& className, const W
     }
 }
 
+bool PostWindowMessage(const QString& className, const WindowMessage& message, int timeoutMs) {
+    if (message.data.size() > qsizetype(kMaxMessageData)) return false;
+    if (MessageWindow* local = findLocal(className)) {
+        QPointer<MessageWindow> target(local);
+        return QMetaObject::invokeMethod(
+            local, [target, message] { if (target) target->dispatch(message); }, Qt::QueuedConnection);
+    }
+    const QDeadlineTimer deadline(std::max(timeoutMs, 0));
+    auto left = [&deadline] { return int(std::max<qint64>(deadline.remainingTime(), 0)); };
+    auto socket = connectTo(className, left());
+    if (!socket) return false;
+    socket->write(EncodeMessage(message));
+    while (socket->bytesToWrite() > 0)
+        if (deadline.hasExpired() || !socket->waitForBytesWritten(left())) return false;
+    // The request sits in the socket's buffer; the window reads it even after
+    // this end has gone.
+    socket->disconnectFromServer();
+    return true;
+}
+
 uint32_t RegisterWindowMessage(const QString& name) {
     return 0xC000u | uint32_t(fnv1a(name.toUtf8().toLower()) % 0x4000u);
 }

@@ -81,6 +81,14 @@ std::optional<int64_t> SendWindowMessage(const QString& className, const WindowM
 std::optional<int64_t> SendWindowMessageRemote(const QString& className, const WindowMessage& message,
                                                int timeoutMs = 5000);
 
+// Posts a message and returns at once (PostMessage): the window handles it
+// when its UI thread next runs its event loop; no answer comes back. Inside
+// this process the call is queued on the window's thread; elsewhere the
+// request is written to the window's socket, which is closed without
+// waiting for the answer. False when no window of CLASSNAME is reachable or
+// the request could not be written within TIMEOUTMS.
+bool PostWindowMessage(const QString& className, const WindowMessage& message, int timeoutMs = 5000);
+
 // A message id for NAME that every process derives alike
 // (RegisterWindowMessage): 0xC000..0xFFFF, names compared without regard to
 // ASCII case.

@@ -132,4 +132,19 @@ TEST_F(WindowMessages, SecondLaunchBringsTheFirstWindowForward) {
     EXPECT_EQ(activations, 2);
 }
 
+TEST_F(WindowMessages, PostedMessagesRunLaterAndNeedAWindow) {
+    std::vector<WindowMessage> seen;
+    MessageWindow window("TfrmKvnMain", [&](const WindowMessage& m) {
+        seen.push_back(m);
+        return int64_t(0);
+    });
+    EXPECT_TRUE(PostWindowMessage("TfrmKvnMain", {0x402, 7, 8, {}}));
+    EXPECT_TRUE(seen.empty());  // not before the event loop runs
+    QCoreApplication::processEvents();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].wParam, 7);
+    EXPECT_EQ(seen[0].lParam, 8);
+    EXPECT_FALSE(PostWindowMessage("NoSuchWindowClass", {0x402, 0, 0, {}}, 300));
+}
+
 }  // namespace
