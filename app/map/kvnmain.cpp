@@ -429,6 +429,7 @@ void TfrmKvnMain::connectCommands() {
     for (QAction* a : {popStyleBold, popStyleItalic, popStyleUnderlined})
         connect(a, &QAction::toggled, this, [this] { setMapFontFromControls(); });
     connectMapCommands();
+    connectFixTableCommands();
 }
 
 // ---- start and end ----
