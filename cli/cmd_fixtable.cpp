@@ -47,7 +47,7 @@ int save(const kvn::Args& args) {
         if (r.code) message += " (" + std::string(std::strerror(r.code)) + ")";
         return kvn::fail("fix-table: " + message);
     }
-    std::printf("%zu lines written to %s\n", r.items, out.c_str());
+    std::printf("%s: %zu table lines written\n", out.c_str(), r.items);
     return 0;
 }
 
@@ -64,7 +64,7 @@ int import(const kvn::Args& args) {
     const TableResult r = ImportTable(what, in, out);
     switch (r.status) {
     case TableResult::Written:
-        std::printf("%zu items of %zu lines written to %s\n", r.items, r.lines, out.c_str());
+        std::printf("%s: %zu items written (%zu lines read)\n", out.c_str(), r.items, r.lines);
         return 0;
     case TableResult::CantRead:
         return kvn::fail("fix-table: " + TableMessage(r, in) + " (" + std::strerror(r.code) + ")");
