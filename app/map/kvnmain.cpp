@@ -430,6 +430,7 @@ void TfrmKvnMain::connectCommands() {
         connect(a, &QAction::toggled, this, [this] { setMapFontFromControls(); });
     connectMapCommands();
     connectPluginCommands();
+    connectFixTableCommands();
 }
 
 // ---- start and end ----

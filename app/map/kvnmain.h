@@ -217,6 +217,15 @@ public:
     // Loads the fix and route import's database files on top of the loaded
     // database, in place of the fixes and airway legs held before.
     void LoadAirwayNetwork(const std::vector<std::string>& files);
+    // The fix and airway tables (mapfixtables.cpp): the loaded fixes, jet
+    // routes or victor airways saved as comma text; such text, or a
+    // SquawkBox waypoint file, read into a new database file.
+    void MnuSaveFIXtableClick();         // "&Save FIX table"
+    void mnuSaveJRoutesTableClick();     // "Save &JRoutes Table"
+    void SaveVictorAirways1Click();      // "Save &Victor Airways"
+    void mnuImportFIXTableClick();       // "Imp&ort FIX Table"
+    void mnuImportJRoutesClick();        // "Import J-Rout&es"
+    void mnuImportVictorAirwaysClick();  // "Import Victor Air&ways"
     // Hints of tool bar buttons and menu items copied to their twins; the
     // pop-up items take the commands of theirs.
     void AssignHints();
@@ -298,6 +307,7 @@ private:
     void createPopMap();
     void connectMapCommands();
     void connectPluginCommands();
+    void connectFixTableCommands();
     void addNavaidToPlan(bool insertBefore);
     void showTips(bool humour);
     void setFullScreen(bool on);

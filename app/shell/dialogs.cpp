@@ -211,6 +211,8 @@ QStringList FilterToQt(const QString& filter) {
     const QStringList parts = filter.split('|');
     for (qsizetype i = 0; i < parts.size(); i += 2) {
         QString desc = parts[i].trimmed();
+        // A filter ending in "|" has nothing after it, not one more entry.
+        if (desc.isEmpty() && i + 1 >= parts.size()) break;
         QStringList patterns;
         if (i + 1 < parts.size())
             for (const QString& p : parts[i + 1].split(QRegularExpression("[;, ]"), Qt::SkipEmptyParts))

@@ -155,6 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FilterTable, testing::Values(
     FilterCase{"Both| *.a ; *.b ", {"Both (*.a *.b)"}},
     FilterCase{"Lonely", {"Lonely (*)"}},
     FilterCase{"|*.x", {"*.x (*.x)"}},
+    FilterCase{"Text (*.txt)|*.txt|All (*.*)|*.*|", {"Text (*.txt)", "All (*.*)"}},  // a closing "|"
     FilterCase{"", {}}));
 
 TEST(FileDialogs, HookSeesTheRequestAndAnswers) {
