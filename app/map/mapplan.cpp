@@ -4,6 +4,7 @@
 #include "kvnmain.h"
 #include "mapmouse.h"
 
+#include "adventure/adventry.h"
 #include "plan/tfmrfltplan.h"
 #include "plan/tfrmsendtoplan.h"
 #include "shell/settingstable.h"
@@ -22,6 +23,18 @@ void TfrmKvnMain::createFlightPlanWindow() {
     connect(FltPlan, &TfmrFltPlan::centerMapRequested, this, [this](double lat, double lon) { CenterAt(lat, lon); });
     connect(FltPlan, &TfmrFltPlan::databaseSearchRequested, this, [this] { mnuDbDataBaseClick(); });
     connect(FltPlan, &TfmrFltPlan::profileChartRequested, this, [this] { TtFrmBend::Execute(FltPlan); });
+    // The adventure maker: afterwards the plan store holds the plan of
+    // before again, which the flight plan window and the map show.
+    auto adventures = [this] {
+        adv::RunAdventureMaker(this);
+        if (FltPlan) FltPlan->WMRebuild();
+        RepaintMap();
+    };
+    connect(FltPlan, &TfmrFltPlan::adventureMakerRequested, this, adventures);
+    for (QAction* a : {mnuPlanAdventures, btnAdventure}) {
+        a->setEnabled(true);
+        connect(a, &QAction::triggered, this, adventures);
+    }
 }
 
 void TfrmKvnMain::mnuPlanFlightPlanClick() {
