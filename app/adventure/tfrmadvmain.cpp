@@ -331,6 +331,7 @@ void TfrmAdvMain::buildWidgets() {
         idRow->addWidget(new QLabel("Aircraft ID", w));
         idRow->addWidget(edtAircraftId);
         grid->addLayout(idRow, 5, 0, 1, 2);
+        grid->setRowStretch(4, 1);
     }
     // Properties
     {
@@ -537,7 +538,7 @@ void TfrmAdvMain::buildWidgets() {
     main->addWidget(pgcMain, 1);
     main->addLayout(bottom);
     main->addLayout(status);
-    resize(760, 520);
+    resize(900, 540);
 }
 
 void TfrmAdvMain::connectControls() {

@@ -647,6 +647,15 @@ TEST_F(AdvWindow, EntryRestoresThePlanWhenTheWindowClosesOnAnErrorOrThePlanIsRef
 }
 
 TEST_F(AdvWindow, ScreenshotsOfEveryTab) {
+    krv::Profile p(ini);
+    p.writeString("DEPARTURE_RWY", "0", "16R,160,12795,45.640141,8.735139");
+    p.writeString("ARRIVAL_RWY", "0", "16L,160,12795,18,6500,41.817,12.236,110.30,ILS DME GS,6863");
+    p.writeString("MODULES", "MOD_0", "/ADV/EXTRA.APL");
+    p.writeString("Alternate", "Id", "LIRA");
+    p.writeString("Alternate", "Name", "Ciampino");
+    p.writeInt("Alternate", "Lat", adv::RawLatitude(41.8));
+    p.writeInt("Alternate", "Lon", adv::RawLongitude(12.59));
+    p.writeInt("Alternate", "Alt", 427);
     DialogRecorder rec;
     auto w = open(plan);
     for (int i = 0; i < w->pgcMain->count(); ++i) {
