@@ -5,6 +5,7 @@
 #include "mapmouse.h"
 
 #include "plan/planprint.h"
+#include "adventure/adventry.h"
 #include "plan/tfmrfltplan.h"
 #include "plan/tfrmsendtoplan.h"
 #include "shell/settingstable.h"
@@ -25,6 +26,18 @@ void TfrmKvnMain::createFlightPlanWindow() {
     connect(FltPlan, &TfmrFltPlan::profileChartRequested, this, [this] { TtFrmBend::Execute(FltPlan); });
     connect(FltPlan, &TfmrFltPlan::printReportRequested, this,
             [](QPrinter* printer, const PrintFlightPlanOptions& options) { PrintFlightPlanReport(*printer, options); });
+    // The adventure maker: afterwards the plan store holds the plan of
+    // before again, which the flight plan window and the map show.
+    auto adventures = [this] {
+        adv::RunAdventureMaker(this);
+        if (FltPlan) FltPlan->WMRebuild();
+        RepaintMap();
+    };
+    connect(FltPlan, &TfmrFltPlan::adventureMakerRequested, this, adventures);
+    for (QAction* a : {mnuPlanAdventures, btnAdventure}) {
+        a->setEnabled(true);
+        connect(a, &QAction::triggered, this, adventures);
+    }
 }
 
 void TfrmKvnMain::mnuPlanFlightPlanClick() {

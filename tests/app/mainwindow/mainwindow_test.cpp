@@ -311,7 +311,7 @@ TEST_F(MainWindow, MenusCarryTheirCaptionsAndShortcuts) {
         {"mnuControlCenters", "&Control Centers", "Shift+Ctrl+C", true},
         {"mnuPlanFlightPlan", "&Flight plan", "Shift+Ctrl+P", true},
         {"mnuPlanAircraft", "&Aircraft", "Ctrl+R", true},
-        {"mnuPlanAdventures", "A&dventures", "Ctrl+T", false},
+        {"mnuPlanAdventures", "A&dventures", "Ctrl+T", true},
         {"mnuClearFlightTrack", "C&lear Flight Track", nullptr, true},
         {"mnuLink", "Lin&k", nullptr, true},
         {"mnuViewStatusBar", "Status Bar", "Ctrl+B", true},
