@@ -4,6 +4,7 @@
 #include <climits>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +28,33 @@ std::string SharedMemoryObjectName(std::string_view name) {
     return out;
 }
 
+namespace {
+
+// A block whose creator is gone: nobody holds the creator's lock on it. Such
+// a block is left behind when its creator was killed; the name then means
+// nothing any more, as a mapping that dies with its last process.
+bool isOrphan(int fd) {
+    if (::flock(fd, LOCK_SH | LOCK_NB) != 0) return false;
+    ::flock(fd, LOCK_UN);
+    return true;
+}
+
+// Removes an orphaned block of that object name; true when the name is free
+// now (removed, or gone meanwhile).
+bool reclaimOrphan(const std::string& object) {
+    const int fd = ::shm_open(object.c_str(), O_RDWR | O_CLOEXEC, 0);
+    if (fd < 0) return errno == ENOENT;
+    bool freed = false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        ::shm_unlink(object.c_str());
+        freed = true;
+    }
+    ::close(fd);
+    return freed;
+}
+
+}  // namespace
+
 SharedMemory::~SharedMemory() { Close(); }
 
 bool SharedMemory::fail(int error) {
@@ -39,12 +67,19 @@ bool SharedMemory::Create(std::string_view name, size_t size) {
     alreadyExisted_ = false;
     const std::string object = SharedMemoryObjectName(name);
     if (object.empty() || size == 0) return fail(EINVAL);
-    const int fd = ::shm_open(object.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        alreadyExisted_ = errno == EEXIST;
-        return fail(errno);
+    int fd = ::shm_open(object.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    int err = errno;
+    if (fd < 0 && err == EEXIST && reclaimOrphan(object)) {
+        fd = ::shm_open(object.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        err = errno;
     }
-    if (::ftruncate(fd, off_t(size)) != 0) {
+    if (fd < 0) {
+        alreadyExisted_ = err == EEXIST;
+        return fail(err);
+    }
+    // The creator holds this lock while the block lives: it tells openers,
+    // and later creators, that the block has an owner.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(fd, off_t(size)) != 0) {
         const int e = errno;
         ::close(fd);
         ::shm_unlink(object.c_str());
@@ -52,8 +87,8 @@ bool SharedMemory::Create(std::string_view name, size_t size) {
     }
     void* view = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     const int e = errno;
-    ::close(fd);
     if (view == MAP_FAILED) {
+        ::close(fd);
         ::shm_unlink(object.c_str());
         return fail(e);
     }
@@ -61,6 +96,7 @@ bool SharedMemory::Create(std::string_view name, size_t size) {
     size_ = size;
     objectName_ = object;
     owner_ = true;
+    lockFd_ = fd;
     error_ = 0;
     return true;
 }
@@ -72,6 +108,10 @@ bool SharedMemory::Open(std::string_view name, size_t size) {
     if (object.empty() || size == 0) return fail(EINVAL);
     const int fd = ::shm_open(object.c_str(), O_RDWR | O_CLOEXEC, 0);
     if (fd < 0) return fail(errno);
+    if (isOrphan(fd)) {
+        ::close(fd);
+        return fail(ENOENT);
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || st.st_size < 0 || size_t(st.st_size) != size) {
         ::close(fd);
@@ -92,6 +132,8 @@ bool SharedMemory::Open(std::string_view name, size_t size) {
 void SharedMemory::Close() {
     if (data_) ::munmap(data_, size_);
     if (owner_ && !objectName_.empty()) ::shm_unlink(objectName_.c_str());
+    if (lockFd_ >= 0) ::close(lockFd_);
+    lockFd_ = -1;
     data_ = nullptr;
     size_ = 0;
     objectName_.clear();

@@ -6,6 +6,11 @@
 // written as "%25", "%2F" and "%3A", so that different names never meet.
 // Objects are made for the user only (mode 0600). The creator removes the
 // name when it closes; an opener only maps what is there.
+//
+// A named mapping of the design dies with the last process that holds it;
+// a POSIX object outlives a creator that was killed. So the creator holds a
+// lock on its block for as long as it lives: a block nobody holds the lock
+// of is an orphan, which Open treats as missing and Create replaces.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -48,6 +53,7 @@ private:
     size_t size_ = 0;
     std::string objectName_;
     bool owner_ = false;
+    int lockFd_ = -1;  // the creator's descriptor, holding its lock
     bool alreadyExisted_ = false;
     int error_ = 0;
 };

@@ -12,6 +12,8 @@
 #include "navengine.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 
 namespace {
 
@@ -81,6 +83,24 @@ void importTable(FileDialogOptions open, TableImport kind) {
     showResult(r, r.status == TableResult::CantCreate ? path : in);
 }
 
+// The FIX import's open dialog when the user switches file type.
+void FixImportFilterSelected(QFileDialog& fd, int index) {
+    if (index != 1 && index != 2) {
+        fd.setDefaultSuffix(QString());
+        return;
+    }
+    fd.setDefaultSuffix("txt");
+    // The name typed so far takes the extension (the widget dialog's name
+    // field; a platform dialog keeps its own).
+    QLineEdit* edit = fd.findChild<QLineEdit*>("fileNameEdit");
+    if (!edit) return;
+    QString name = edit->text().trimmed();
+    if (name.isEmpty()) return;
+    const int dot = name.lastIndexOf('.');
+    if (dot > name.lastIndexOf('/')) name.truncate(dot);
+    edit->setText(name + ".txt");
+}
+
 }  // namespace
 
 void TfrmKvnMain::MnuSaveFIXtableClick() {
@@ -104,7 +124,11 @@ void TfrmKvnMain::SaveVictorAirways1Click() {
     saveTable(dialog(kAirwayTableFilter, "txt"), [](const std::string& path) { return SaveAirwayTable(path, NAV_VAWY); });
 }
 
-void TfrmKvnMain::mnuImportFIXTableClick() { importTable(dialog(kFixImportFilter, "txt"), TableImport::Fixes); }
+void TfrmKvnMain::mnuImportFIXTableClick() {
+    FileDialogOptions open = dialog(kFixImportFilter, "txt");
+    open.onFilterSelected = FixImportFilterSelected;
+    importTable(open, TableImport::Fixes);
+}
 
 void TfrmKvnMain::mnuImportJRoutesClick() { importTable(dialog(kTextFilter, "txt"), TableImport::JetRoutes); }
 

@@ -112,6 +112,11 @@ bool chooseFile(DialogKind kind, FileDialogOptions& dlg) {
             if (!dlg.fileName.isEmpty()) fd.selectFile(dlg.fileName);
         }
         if (h.fileDialog) fd.setOption(QFileDialog::DontUseNativeDialog);
+        if (dlg.onFilterSelected && kind != DialogKind::Folder) {
+            QObject::connect(&fd, &QFileDialog::filterSelected, &fd, [&fd, &req, &dlg](const QString& filter) {
+                dlg.onFilterSelected(fd, int(req.nameFilters.indexOf(filter)) + 1);
+            });
+        }
         int result = runDialog(fd, bool(h.fileDialog), [&] {
             req.dialog = &fd;
             FileDialogAnswer a = h.fileDialog(req);

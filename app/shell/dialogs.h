@@ -2,6 +2,7 @@
 // shows them through these functions, never by building a QMessageBox or
 // QFileDialog itself, so that tests can answer them (dialoghooks.h).
 #pragma once
+#include <functional>
 #include "textformat.h"
 
 #include <QMessageBox>
@@ -40,6 +41,8 @@ BoxResult ShowErrorFmt(std::string_view format, A... args) {
 // What an open, save or folder dialog starts with, and (after a confirmed
 // dialog) what the user chose. A window may keep one of these as its dialog
 // object, so the next dialog starts where the last one ended.
+class QFileDialog;
+
 struct FileDialogOptions {
     QString title;
     QString folder;               // starting folder; ChooseFolder: the chosen folder
@@ -52,6 +55,10 @@ struct FileDialogOptions {
     bool multiSelect = false;     // open: several files may be chosen
     QStringList fileNames;        // after ChooseOpenFile: every chosen path, in order
     QWidget* owner = nullptr;     // null: the active window
+    // While the dialog is shown: the user switched to file type INDEX
+    // (1-based); the command may change the dialog (default extension, the
+    // typed name). Not called when hooks answer without a dialog.
+    std::function<void(QFileDialog& dialog, int index)> onFilterSelected;
 };
 
 // True when the user confirmed a file (or folder); false when cancelled, in

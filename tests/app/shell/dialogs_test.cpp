@@ -224,6 +224,36 @@ TEST(FileDialogs, RealDialogsReturnTheChoice) {
     EXPECT_EQ(dlg.fileName, folder + "/newplan.PLN");
 }
 
+// A switch of file type while the real dialog is shown reaches the command,
+// with the type's 1-based index and the dialog to change.
+TEST(FileDialogs, FileTypeSwitchReachesTheCommand) {
+    needApp();
+    krvtest::TempDir dir;
+    const QString folder = QString::fromStdString(dir.path().string());
+    FileDialogOptions dlg;
+    dlg.folder = folder;
+    dlg.filter = "Text (*.txt)|*.txt|Waypoints (*.dat)|*.dat|All files (*.*)|*.*";
+    dlg.mustExist = false;
+    std::vector<int> seen;
+    dlg.onFilterSelected = [&](QFileDialog& fd, int index) {
+        seen.push_back(index);
+        fd.setDefaultSuffix("dat");
+    };
+    QString suffixWhenAnswered;
+    DialogHooks hooks{nullptr,
+                      [&](const FileDialogRequest& req) {
+                          emit req.dialog->filterSelected(req.nameFilters[1]);
+                          emit req.dialog->filterSelected(req.nameFilters[2]);
+                          suffixWhenAnswered = req.dialog->defaultSuffix();
+                          return FileDialogAnswer{folder + "/points.dat", 2};
+                      },
+                      nullptr, true};
+    ScopedDialogHooks scope(hooks);
+    ASSERT_TRUE(ChooseOpenFile(dlg));
+    EXPECT_EQ(seen, (std::vector<int>{2, 3}));
+    EXPECT_EQ(suffixWhenAnswered, "dat");
+}
+
 // Several files at once, in the order chosen, with the hook and the real dialog.
 TEST(FileDialogs, SeveralFilesInTheirOrder) {
     needApp();

@@ -10,6 +10,8 @@
 #include "shell/product.h"
 
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 
 #include <QMenu>
 #include <QTimer>
@@ -145,6 +147,42 @@ TEST_F(TableCommandsTest, ImportFixTableAsCommaTextOrSquawkBox) {
         EXPECT_NEAR(copyOf(b.Lon), -122.3, 1e-4);
     }
     ClearBglArray();
+}
+
+// Switching file type in the FIX import's open dialog: the text types set
+// the default extension "txt" and give the typed name that extension; the
+// last type clears the default extension.
+TEST_F(TableCommandsTest, FixImportFileTypeSwitch) {
+    answer("");  // cancel: only the dialog's options are of interest
+    w->mnuUtilImportFix->trigger();
+    ASSERT_EQ(rec->fileDialogs.size(), 1u);
+    const auto switched = rec->fileDialogs[0].options.onFilterSelected;
+    ASSERT_TRUE(bool(switched));
+    QFileDialog fd;
+    fd.setOption(QFileDialog::DontUseNativeDialog);
+    QLineEdit* edit = fd.findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(edit, nullptr);
+    const struct {
+        const char* typed;
+        int index;
+        const char* suffix;
+        const char* after;
+    } cases[] = {
+        {"waypoints.dat", 1, "txt", "waypoints.txt"},
+        {"waypoints.dat", 2, "txt", "waypoints.txt"},
+        {"my.fixes", 1, "txt", "my.txt"},
+        {"fixes", 2, "txt", "fixes.txt"},
+        {"sub.d/fixes", 1, "txt", "sub.d/fixes.txt"},
+        {"", 1, "txt", ""},
+        {"waypoints.dat", 3, "", "waypoints.dat"},
+    };
+    for (const auto& c : cases) {
+        fd.setDefaultSuffix("x");
+        edit->setText(c.typed);
+        switched(fd, c.index);
+        EXPECT_EQ(fd.defaultSuffix().toStdString(), c.suffix) << c.typed << " " << c.index;
+        EXPECT_EQ(edit->text().toStdString(), c.after) << c.typed << " " << c.index;
+    }
 }
 
 TEST_F(TableCommandsTest, ImportAirways) {
