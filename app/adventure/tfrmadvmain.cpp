@@ -1,5 +1,6 @@
 #include "tfrmadvmain.h"
 
+#include "advrunwaytab.h"
 #include "advsound.h"
 #include "aircraft/tfrmaircraft.h"
 #include "navengine.h"
@@ -46,6 +47,7 @@ AdventureHooks& DefaultAdventureHooks() {
     static AdventureHooks hooks = [] {
         AdventureHooks h;
         h.terminate = [] { RequestTermination(); };
+        InstallRunwayHooks(h);
         return h;
     }();
     return hooks;
@@ -709,6 +711,16 @@ void TfrmAdvMain::enableHooks() {
             if (hooks.runwayCommand) hooks.runwayCommand(*this, command);
         });
     }
+    const std::pair<QTreeWidget*, RunwayCommand> runwayLists[] = {
+        {lstDepProposals, RunwayCommand::AddDepartureProposal},
+        {lstArrProposals, RunwayCommand::AddArrivalProposal},
+        {lstDepartureRwy, RunwayCommand::EditDeparture},
+        {lstArrivalRwy, RunwayCommand::EditArrival},
+    };
+    for (auto [list, command] : runwayLists)
+        connect(list, &QTreeWidget::itemDoubleClicked, this, [this, command] {
+            if (hooks.runwayCommand) hooks.runwayCommand(*this, command);
+        });
     const std::pair<QPushButton*, adv::WeatherPhase> weatherButtons[] = {
         {btnDepWeather, adv::WeatherPhase::Departure},
         {btnEnrWeather, adv::WeatherPhase::Enroute},
