@@ -568,17 +568,29 @@ std::string ExportFieldText(const char* field, size_t width) {
 bool CollectRunwayEnds(std::vector<RunwayEndsEntry>& out, const ExportHooks& hooks) {
     out.clear();
     const TypeList runways(NAV_RWY);
-    out.reserve(size_t(runways.count));
     // Each runway's answer depends on it alone, so the runways are visited
     // one one-degree cell of their position after the other (list order
     // inside a cell): the airports and ILS that may serve a cell's runways
     // are taken from the position index once for the whole cell, and the
-    // same few records serve each of its runways. Which list position each
-    // entry came from is kept for the sort.
+    // same few records serve each of its runways. What is found goes into
+    // compact records, the sort key beside the runway list position; the
+    // entries are made once, in key order.
+    struct Found {
+        int32_t airport;
+        RunwayEndIls ils;
+    };
+    struct Order {
+        uint64_t key[5];   // the key's bytes as five big-endian numbers
+        int32_t position;  // in the runway list
+        int32_t found;     // in FOUND
+    };
+    static_assert(RunwayEndsKey::kCapacity == 5 * sizeof(uint64_t));
+    std::vector<Found> found;
+    std::vector<Order> order;
+    found.reserve(size_t(runways.count));
+    order.reserve(size_t(runways.count));
     const RunwaysByCell byCell = runwaysByCell(runways);
     const std::vector<int32_t>& visit = byCell.visit;
-    std::vector<int32_t> fromPosition;
-    fromPosition.reserve(size_t(runways.count));
     RunwayNeighbourhood around;
     // The percentage shown as the runways go by; pending work runs after
     // every runway.
@@ -614,63 +626,52 @@ bool CollectRunwayEnds(std::vector<RunwayEndsEntry>& out, const ExportHooks& hoo
         if (const BglItem* r = runways.at(p)) {
             const int32_t airport = around.AirportOf(*r);
             if (airport >= 0) {
-                RunwayEndsEntry& e = out.emplace_back();
-                e.Lat = r->Lat;
-                e.Lon = r->Lon;
-                e.RawLat = RawLatitude(r->Lat);
-                e.RawLon = RawLongitude(r->Lon);
-                e.Airport = airport;
-                e.Ident = ExportFieldText(r->Id, sizeof r->Id);
-                e.Heading = int32_t(std::clamp<int64_t>(rounded(r->Course), INT32_MIN, INT32_MAX));
-                e.Length = int32_t(std::clamp<int64_t>(rounded(r->Range), INT32_MIN, INT32_MAX));
-                const RunwayEndIls ils = around.IlsOf(*r);
-                e.IlsStored = ils.Stored;
-                e.IlsReciprocal = ils.Reciprocal;
                 // "Name ident": at most 31 + 1 + 6 characters.
-                char* key = e.SortKey.Text;
-                size_t n = fieldTextInto(runways.items[airport].Name, sizeof r->Name, key);
-                key[n++] = ' ';
-                std::memcpy(key + n, e.Ident.data(), e.Ident.size());
-                e.SortKey.Size = uint8_t(n + e.Ident.size());
-                fromPosition.push_back(p);
+                RunwayEndsKey key;
+                size_t n = fieldTextInto(runways.items[airport].Name, sizeof r->Name, key.Text);
+                key.Text[n++] = ' ';
+                fieldTextInto(r->Id, sizeof r->Id, key.Text + n);
+                Order& o = order.emplace_back();
+                for (size_t w = 0; w < 5; ++w) o.key[w] = keyWord(key, 8 * w);
+                o.position = p;
+                o.found = int32_t(found.size());
+                found.push_back({airport, around.IlsOf(*r)});
             }
         }
         if (!pump(hooks)) return false;
     }
-    if (!out.empty()) {
-        caption(hooks, "Sorting runways ...");
-        // Sorted through compact entries: the whole key as five big-endian
-        // numbers beside the runway list position, so that equal keys keep
-        // the runway list's order. The entries are then moved once into
-        // that order.
-        static_assert(RunwayEndsKey::kCapacity == 5 * sizeof(uint64_t));
-        struct Order {
-            uint64_t key[5];
-            int32_t position;  // in the runway list
-            int32_t at;        // in OUT
-        };
-        std::vector<Order> order(out.size());
-        for (size_t k = 0; k < out.size(); ++k) {
-            Order& o = order[k];
-            for (size_t w = 0; w < 5; ++w) o.key[w] = keyWord(out[k].SortKey, 8 * w);
-            o.position = fromPosition[k];
-            o.at = int32_t(k);
+    if (order.empty()) return true;
+    caption(hooks, "Sorting runways ...");
+    // Equal keys keep the runway list's order.
+    std::sort(order.begin(), order.end(), [](const Order& a, const Order& b) {
+        for (size_t w = 0; w < 5; ++w)
+            if (a.key[w] != b.key[w]) return a.key[w] < b.key[w];
+        return a.position < b.position;
+    });
+    // The runway records are read again in key order: asked for ahead.
+    out.reserve(order.size());
+    for (size_t k = 0; k < order.size(); ++k) {
+        prefetch.Record(runways.list[order[std::min(k + kAhead, order.size() - 1)].position]);
+        const Order& o = order[k];
+        const Found& f = found[size_t(o.found)];
+        const BglItem& r = *runways.at(o.position);
+        RunwayEndsEntry& e = out.emplace_back();
+        e.Lat = r.Lat;
+        e.Lon = r.Lon;
+        e.RawLat = RawLatitude(r.Lat);
+        e.RawLon = RawLongitude(r.Lon);
+        e.Airport = f.airport;
+        e.Ident = ExportFieldText(r.Id, sizeof r.Id);
+        e.Heading = int32_t(std::clamp<int64_t>(rounded(r.Course), INT32_MIN, INT32_MAX));
+        e.Length = int32_t(std::clamp<int64_t>(rounded(r.Range), INT32_MIN, INT32_MAX));
+        e.IlsStored = f.ils.Stored;
+        e.IlsReciprocal = f.ils.Reciprocal;
+        for (size_t w = 0; w < 5; ++w) {
+            uint64_t v = o.key[w];
+            if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+            std::memcpy(e.SortKey.Text + 8 * w, &v, sizeof v);
         }
-        std::sort(order.begin(), order.end(), [](const Order& a, const Order& b) {
-            for (size_t w = 0; w < 5; ++w)
-                if (a.key[w] != b.key[w]) return a.key[w] < b.key[w];
-            return a.position < b.position;
-        });
-        std::vector<RunwayEndsEntry> sorted;
-        sorted.reserve(out.size());
-        for (size_t k = 0; k < order.size(); ++k) {
-            // The entries are read in an order of their own: asked for ahead.
-            const RunwayEndsEntry& ahead = out[size_t(order[std::min(k + kAhead, order.size() - 1)].at)];
-            __builtin_prefetch(&ahead);
-            __builtin_prefetch(reinterpret_cast<const char*>(&ahead) + sizeof ahead - 1);
-            sorted.push_back(std::move(out[size_t(order[k].at)]));
-        }
-        out.swap(sorted);
+        e.SortKey.Size = uint8_t(strnlen(e.SortKey.Text, RunwayEndsKey::kCapacity));
     }
     return true;
 }
