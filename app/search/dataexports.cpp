@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -241,6 +242,42 @@ std::string reciprocalOf(const RunwayEndsEntry& e) { return ReciprocalRunwayIden
 
 int32_t reciprocalHeading(int32_t heading) { return heading >= 180 ? heading - 180 : heading + 180; }
 
+// Records requested from memory ahead of their use, where they are read in
+// an order of their own: the runways cell by cell, and the records the lines
+// of a runway ends entry read (its airport and the ILS of its ends), which in
+// a list sorted by airport name lie anywhere in the array. Each would
+// otherwise be a wait for memory.
+class RecordPrefetch {
+public:
+    static constexpr size_t kAhead = 8;  // entries
+
+    RecordPrefetch() {
+        if (const BglItem* items = GetNavDatabasePtr()) {
+            items_ = items;
+            count_ = GetBglItemsCount();
+        }
+    }
+    // Inlined: a function whose only work is prefetching counts for GCC
+    // as one without effects, and the calls of such a function are dropped.
+    [[gnu::always_inline]] void Entry(const RunwayEndsEntry& e) const {
+        Record(e.Airport);
+        Record(e.IlsStored);
+        Record(e.IlsReciprocal);
+    }
+    // The record at main-array index I; an index naming no record asks for
+    // the first record.
+    [[gnu::always_inline]] void Record(int32_t i) const {
+        const BglItem* r = uint32_t(i) < uint32_t(count_) ? items_ + i : items_;
+        __builtin_prefetch(r);
+        __builtin_prefetch(reinterpret_cast<const char*>(r) + sizeof(BglItem) - 1);
+    }
+
+private:
+    static inline const BglItem kNone{};
+    const BglItem* items_ = &kNone;
+    int count_ = 0;
+};
+
 // ---- FltPln ----
 
 void fltPlnNavaid(TextExportFile& f, std::string& line, const BglItem& r) {
@@ -421,12 +458,17 @@ const SortedFile kSquawkBoxFiles[4] = {
 };
 
 // The positions of the runway list grouped by one-degree cell of latitude
-// and longitude, in list order inside each cell; runways without a finite
-// position last.
-std::vector<int32_t> runwaysByCell(const TypeList& runways) {
-    constexpr int kCells = 180 * 360;
-    std::vector<int32_t> cellOf(size_t(runways.count), kCells);
-    std::vector<int32_t> start(kCells + 2, 0);
+// and longitude, in list order inside each cell, and the cell of each
+// (kUnplaced for runways without a finite position, which come last).
+constexpr int32_t kUnplaced = 180 * 360;
+
+struct RunwaysByCell {
+    std::vector<int32_t> visit, cell;
+};
+
+RunwaysByCell runwaysByCell(const TypeList& runways) {
+    std::vector<int32_t> cellOf(size_t(runways.count), kUnplaced);
+    std::vector<int32_t> start(size_t(kUnplaced) + 2, 0);
     for (int p = 0; p < runways.count; ++p) {
         if (const BglItem* r = runways.at(p)) {
             const double lat = r->Lat, lon = r->Lon;
@@ -438,10 +480,37 @@ std::vector<int32_t> runwaysByCell(const TypeList& runways) {
         }
         ++start[size_t(cellOf[size_t(p)]) + 1];
     }
-    for (int c = 0; c <= kCells; ++c) start[size_t(c) + 1] += start[size_t(c)];
-    std::vector<int32_t> visit(size_t(runways.count));
-    for (int p = 0; p < runways.count; ++p) visit[size_t(start[size_t(cellOf[size_t(p)])]++)] = p;
-    return visit;
+    for (int c = 0; c <= kUnplaced; ++c) start[size_t(c) + 1] += start[size_t(c)];
+    RunwaysByCell out;
+    out.visit.resize(size_t(runways.count));
+    out.cell.resize(size_t(runways.count));
+    for (int p = 0; p < runways.count; ++p) {
+        const int32_t c = cellOf[size_t(p)];
+        const int32_t k = start[size_t(c)]++;
+        out.visit[size_t(k)] = p;
+        out.cell[size_t(k)] = c;
+    }
+    return out;
+}
+
+// The text of a record field as ExportFieldText gives it, written at OUT
+// (room for WIDTH characters); returns its length.
+size_t fieldTextInto(const char* field, size_t width, char* out) {
+    size_t n = strnlen(field, width);
+    for (size_t k = 0; k < n; ++k) {
+        const char c = field[k];
+        out[k] = static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? ' ' : c;
+    }
+    while (n > 0 && out[n - 1] == ' ') --n;
+    return n;
+}
+
+// Bytes FROM..FROM+7 of KEY as a number whose order is their byte order.
+uint64_t keyWord(const RunwayEndsKey& key, size_t from) {
+    uint64_t v;
+    std::memcpy(&v, key.Text + from, sizeof v);
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+    return v;
 }
 
 }  // namespace
@@ -489,10 +558,8 @@ std::string NavDashRunwayIdent(std::string_view ident) {
 }
 
 std::string ExportFieldText(const char* field, size_t width) {
-    std::string s(field, strnlen(field, width));
-    for (char& c : s)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
-    while (!s.empty() && s.back() == ' ') s.pop_back();
+    std::string s(strnlen(field, width), '\0');
+    s.resize(fieldTextInto(field, s.size(), s.data()));
     return s;
 }
 
@@ -501,19 +568,55 @@ std::string ExportFieldText(const char* field, size_t width) {
 bool CollectRunwayEnds(std::vector<RunwayEndsEntry>& out, const ExportHooks& hooks) {
     out.clear();
     const TypeList runways(NAV_RWY);
-    out.reserve(size_t(runways.count));
     // Each runway's answer depends on it alone, so the runways are visited
-    // grouped by one-degree cell of their position (list order inside a
-    // cell): neighbours then ask for the same cells of the airport and ILS
-    // position index and the same records, which stay in the cache. Which
-    // list position each entry came from is kept for the sort.
-    const std::vector<int32_t> visit = runwaysByCell(runways);
-    std::vector<int32_t> fromPosition;
-    fromPosition.reserve(size_t(runways.count));
+    // one one-degree cell of their position after the other (list order
+    // inside a cell): the airports and ILS that may serve a cell's runways
+    // are taken from the position index once for the whole cell, and the
+    // same few records serve each of its runways. What is found goes into
+    // compact records, the sort key beside the runway list position; the
+    // entries are made once, in key order.
+    struct Found {
+        int32_t airport;
+        RunwayEndIls ils;
+    };
+    struct Order {
+        uint64_t key[5];   // the key's bytes as five big-endian numbers
+        int32_t position;  // in the runway list
+        int32_t found;     // in FOUND
+    };
+    static_assert(RunwayEndsKey::kCapacity == 5 * sizeof(uint64_t));
+    std::vector<Found> found;
+    std::vector<Order> order;
+    found.reserve(size_t(runways.count));
+    order.reserve(size_t(runways.count));
+    const RunwaysByCell byCell = runwaysByCell(runways);
+    const std::vector<int32_t>& visit = byCell.visit;
+    RunwayNeighbourhood around;
     // The percentage shown as the runways go by; pending work runs after
     // every runway.
     int shown = -1;
+    const RecordPrefetch prefetch;
+    constexpr size_t kAhead = 16;  // runways
     for (int k = 0; k < int(visit.size()); ++k) {
+        prefetch.Record(runways.list[visit[std::min(size_t(k) + kAhead, visit.size() - 1)]]);
+        const int32_t cell = byCell.cell[size_t(k)];
+        if (k == 0 || cell != byCell.cell[size_t(k) - 1]) {
+            if (cell == kUnplaced) {
+                around.Clear();  // no airport or ILS for a runway without a position
+            } else {
+                // The box of the cell's runway positions.
+                double lat0 = HUGE_VAL, lat1 = -HUGE_VAL, lon0 = HUGE_VAL, lon1 = -HUGE_VAL;
+                for (int j = k; j < int(visit.size()) && byCell.cell[size_t(j)] == cell; ++j) {
+                    const BglItem* r = runways.at(visit[size_t(j)]);
+                    const double lat = r->Lat, lon = r->Lon;
+                    lat0 = std::min(lat0, lat);
+                    lat1 = std::max(lat1, lat);
+                    lon0 = std::min(lon0, lon);
+                    lon1 = std::max(lon1, lon);
+                }
+                around.Gather(lat0, lat1, lon0, lon1);
+            }
+        }
         const int percent = int(int64_t(k) * 100 / runways.count);
         if (percent != shown) {
             shown = percent;
@@ -521,63 +624,54 @@ bool CollectRunwayEnds(std::vector<RunwayEndsEntry>& out, const ExportHooks& hoo
         }
         const int32_t p = visit[size_t(k)];
         if (const BglItem* r = runways.at(p)) {
-            const int32_t airport = AirportOfRunway(*r);
+            const int32_t airport = around.AirportOf(*r);
             if (airport >= 0) {
-                RunwayEndsEntry e;
-                e.Lat = r->Lat;
-                e.Lon = r->Lon;
-                e.RawLat = RawLatitude(r->Lat);
-                e.RawLon = RawLongitude(r->Lon);
-                e.Airport = airport;
-                e.Ident = ExportFieldText(r->Id, sizeof r->Id);
-                e.Heading = int32_t(std::clamp<int64_t>(rounded(r->Course), INT32_MIN, INT32_MAX));
-                e.Length = int32_t(std::clamp<int64_t>(rounded(r->Range), INT32_MIN, INT32_MAX));
-                const RunwayEndIls ils = IlsOfRunwayEnds(*r);
-                e.IlsStored = ils.Stored;
-                e.IlsReciprocal = ils.Reciprocal;
-                const std::string name = ExportFieldText(runways.items[airport].Name, sizeof r->Name);
-                e.SortKey.reserve(name.size() + 1 + e.Ident.size());
-                e.SortKey += name;
-                e.SortKey += ' ';
-                e.SortKey += e.Ident;
-                out.push_back(std::move(e));
-                fromPosition.push_back(p);
+                // "Name ident": at most 31 + 1 + 6 characters.
+                RunwayEndsKey key;
+                size_t n = fieldTextInto(runways.items[airport].Name, sizeof r->Name, key.Text);
+                key.Text[n++] = ' ';
+                fieldTextInto(r->Id, sizeof r->Id, key.Text + n);
+                Order& o = order.emplace_back();
+                for (size_t w = 0; w < 5; ++w) o.key[w] = keyWord(key, 8 * w);
+                o.position = p;
+                o.found = int32_t(found.size());
+                found.push_back({airport, around.IlsOf(*r)});
             }
         }
         if (!pump(hooks)) return false;
     }
-    if (!out.empty()) {
-        caption(hooks, "Sorting runways ...");
-        // Sorted through compact entries: the key's first 16 bytes as two
-        // big-endian numbers beside the runway list position; only keys
-        // equal in those bytes are compared whole, and equal keys keep the
-        // runway list's order. The entries are then moved once into that order.
-        struct Order {
-            uint64_t high, low;  // bytes 0..7 and 8..15 of the key, zero after its end
-            int32_t position;    // in the runway list
-            int32_t at;          // in OUT
-        };
-        std::vector<Order> order(out.size());
-        for (size_t k = 0; k < out.size(); ++k) {
-            const std::string& key = out[k].SortKey;
-            auto bytes = [&key](size_t from) {
-                uint64_t v = 0;
-                for (size_t b = from; b < from + 8; ++b)
-                    v = v << 8 | (b < key.size() ? static_cast<unsigned char>(key[b]) : 0u);
-                return v;
-            };
-            order[k] = {bytes(0), bytes(8), fromPosition[k], int32_t(k)};
+    if (order.empty()) return true;
+    caption(hooks, "Sorting runways ...");
+    // Equal keys keep the runway list's order.
+    std::sort(order.begin(), order.end(), [](const Order& a, const Order& b) {
+        for (size_t w = 0; w < 5; ++w)
+            if (a.key[w] != b.key[w]) return a.key[w] < b.key[w];
+        return a.position < b.position;
+    });
+    // The runway records are read again in key order: asked for ahead.
+    out.reserve(order.size());
+    for (size_t k = 0; k < order.size(); ++k) {
+        prefetch.Record(runways.list[order[std::min(k + kAhead, order.size() - 1)].position]);
+        const Order& o = order[k];
+        const Found& f = found[size_t(o.found)];
+        const BglItem& r = *runways.at(o.position);
+        RunwayEndsEntry& e = out.emplace_back();
+        e.Lat = r.Lat;
+        e.Lon = r.Lon;
+        e.RawLat = RawLatitude(r.Lat);
+        e.RawLon = RawLongitude(r.Lon);
+        e.Airport = f.airport;
+        e.Ident = ExportFieldText(r.Id, sizeof r.Id);
+        e.Heading = int32_t(std::clamp<int64_t>(rounded(r.Course), INT32_MIN, INT32_MAX));
+        e.Length = int32_t(std::clamp<int64_t>(rounded(r.Range), INT32_MIN, INT32_MAX));
+        e.IlsStored = f.ils.Stored;
+        e.IlsReciprocal = f.ils.Reciprocal;
+        for (size_t w = 0; w < 5; ++w) {
+            uint64_t v = o.key[w];
+            if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+            std::memcpy(e.SortKey.Text + 8 * w, &v, sizeof v);
         }
-        std::sort(order.begin(), order.end(), [&out](const Order& a, const Order& b) {
-            if (a.high != b.high) return a.high < b.high;
-            if (a.low != b.low) return a.low < b.low;
-            const int c = out[size_t(a.at)].SortKey.compare(out[size_t(b.at)].SortKey);
-            return c != 0 ? c < 0 : a.position < b.position;
-        });
-        std::vector<RunwayEndsEntry> sorted;
-        sorted.reserve(out.size());
-        for (const Order& o : order) sorted.push_back(std::move(out[size_t(o.at)]));
-        out.swap(sorted);
+        e.SortKey.Size = uint8_t(strnlen(e.SortKey.Text, RunwayEndsKey::kCapacity));
     }
     return true;
 }
@@ -611,8 +705,10 @@ ExportOutcome WriteFltPln(const std::string& path, const std::vector<RunwayEndsE
         }
 
         caption(hooks, "Saving Runway Data...");
+        const RecordPrefetch prefetch;
         for (size_t k = 0; k < ends.size(); ++k) {
             if ((k & 1023) == 1023 && !pump(hooks)) return ExportOutcome::Stopped;
+            prefetch.Entry(ends[std::min(k + RecordPrefetch::kAhead, ends.size() - 1)]);
             const RunwayEndsEntry& e = ends[k];
             const BglItem* airport = recordAt(e.Airport);
             if (!airport) continue;

@@ -38,6 +38,17 @@ enum class ExportOutcome {
 
 // ---- the runway ends list of the FltPln and NavDash exports ----
 
+// The sort key of a runway ends entry, held in the entry: the airport name,
+// a blank and the runway ident (as ExportFieldText gives them), zero bytes
+// after its end. The texts hold no zero byte, so comparing the whole array
+// in byte order compares the keys as texts.
+struct RunwayEndsKey {
+    static constexpr size_t kCapacity = 40;  // name 31, blank, ident 6, rounded up to whole words
+    char Text[kCapacity] = {};
+    uint8_t Size = 0;
+    std::string_view View() const { return {Text, Size}; }
+};
+
 // A runway that belongs to an airport, with the ILS of each of its ends.
 struct RunwayEndsEntry {
     double Lat = 0, Lon = 0;         // the runway's position, degrees
@@ -48,7 +59,7 @@ struct RunwayEndsEntry {
     int32_t Length = 0;              // feet, rounded
     int32_t IlsStored = -1;          // main-array index of the ILS of each end, -1 for none
     int32_t IlsReciprocal = -1;
-    std::string SortKey;             // airport name, a blank, runway ident
+    RunwayEndsKey SortKey;           // airport name, a blank, runway ident
 };
 
 // Every runway of the runway index list that belongs to an airport (the

@@ -30,6 +30,23 @@ double distanceMetres(double lat1, double lon1, double lat2, double lon2) {
     return GreatCircleDistance({lat1, lon1}, {lat2, lon2});
 }
 
+// The rules of a runway's airport and ILS: within these differences of
+// latitude and longitude (degrees), the airport also closer than this.
+constexpr double kAirportReach = 0.15, kAirportDistance = 7000;
+constexpr double kIlsReach = 0.5;
+
+// True when points at latitudes LAT1 and LAT2 (degrees) lie at least LIMIT
+// metres apart whatever their longitudes, so that the distance need not be
+// computed: on the sphere of GreatCircleDistance no two points are closer
+// than the meridian arc between their latitudes. The margin covers the
+// rounding of both computations; latitudes beyond the poles, where the
+// haversine no longer grows with the difference, are never decided here.
+bool surelyFarther(double lat1, double lat2, double limit) {
+    constexpr double kMetresPerDegree = 6367311.808277459 * 3.14159265358979323846 / 180.0;
+    if (!(std::fabs(lat1) <= 90 && std::fabs(lat2) <= 90)) return false;
+    return std::fabs(lat1 - lat2) * kMetresPerDegree * (1 - 1e-9) > limit;
+}
+
 // Calls VISIT(index, record) for TYPE's records around (LAT, LON), within
 // REACH degrees in latitude and longitude, in index-list order, until it
 // returns false.
@@ -110,22 +127,9 @@ std::vector<int32_t> RunwaysOfAirport(const BglItem& airport) {
 
 RunwayEndIls IlsOfRunwayEnds(const BglItem& runway) {
     const double lat = runway.Lat, lon = runway.Lon;
-    const double length = runway.Range * kFeetToMetres;
-    const double heading = normalized(runway.Course);
-    const double opposite = normalized(heading + 180.0);
-    RunwayEndIls ends;
-    forNearby(NAV_ILS, lat, lon, 0.5, [&](int32_t i, const BglItem& r) {
-        const double ilat = r.Lat, ilon = r.Lon;
-        if (!(std::fabs(ilat - lat) <= 0.5 && std::fabs(ilon - lon) <= 0.5)) return true;
-        const DistanceCourse dc = DistanceAndCourse({ilat, ilon}, {lat, lon});
-        if (!(dc.Distance < length) || !(AngleDifference(dc.Course, r.Course) < 5)) return true;
-        if (AngleDifference(dc.Course, heading) < 5)
-            ends.Stored = i;
-        else if (AngleDifference(dc.Course, opposite) < 5)
-            ends.Reciprocal = i;
-        return true;
-    });
-    return ends;
+    RunwayNeighbourhood around;
+    around.GatherIls(lat, lat, lon, lon);
+    return around.IlsOf(runway);
 }
 
 RunwayIls IlsOfRunway(const BglItem& runway) {
@@ -139,17 +143,65 @@ RunwayIls IlsOfRunway(const BglItem& runway) {
 
 int32_t AirportOfRunway(const BglItem& runway) {
     const double lat = runway.Lat, lon = runway.Lon;
-    int32_t found = -1;
-    forNearby(NAV_APT, lat, lon, 0.15, [&](int32_t i, const BglItem& a) {
-        const double alat = a.Lat, alon = a.Lon;
-        if (std::fabs(alat - lat) < 0.15 && std::fabs(alon - lon) < 0.15 &&
-            distanceMetres(lat, lon, alat, alon) < 7000) {
-            found = i;
-            return false;
-        }
-        return true;
-    });
-    return found;
+    RunwayNeighbourhood around;
+    around.GatherAirports(lat, lat, lon, lon);
+    return around.AirportOf(runway);
+}
+
+// ---- the airports and ILS around a box of runways ----
+
+void RunwayNeighbourhood::take(int type, double lat0, double lat1, double lon0, double lon1, double reach,
+                               std::vector<Place>& out) {
+    out.clear();
+    // The box a little wider than the rules reach: the index may return
+    // more records (the rules test each one), never fewer, whatever the
+    // rounding of the box's edges.
+    reach += 1e-9;
+    static std::vector<int32_t> positions;
+    NavPositionIndex::Shared().Query(type, lat0 - reach, lat1 + reach, lon0 - reach, lon1 + reach, positions);
+    const int32_t* list = GetSubDatabasePtr(type);
+    for (const int32_t p : positions) {
+        const int32_t i = list[p];
+        if (const BglItem* r = recordAt(i)) out.push_back({r->Lat, r->Lon, r->Course, i});
+    }
+}
+
+void RunwayNeighbourhood::GatherAirports(double lat0, double lat1, double lon0, double lon1) {
+    take(NAV_APT, lat0, lat1, lon0, lon1, kAirportReach, airports_);
+}
+
+void RunwayNeighbourhood::GatherIls(double lat0, double lat1, double lon0, double lon1) {
+    take(NAV_ILS, lat0, lat1, lon0, lon1, kIlsReach, ils_);
+}
+
+int32_t RunwayNeighbourhood::AirportOf(const BglItem& runway) const {
+    const double lat = runway.Lat, lon = runway.Lon;
+    for (const Place& a : airports_) {
+        if (std::fabs(a.Lat - lat) < kAirportReach && std::fabs(a.Lon - lon) < kAirportReach &&
+            !surelyFarther(lat, a.Lat, kAirportDistance) && distanceMetres(lat, lon, a.Lat, a.Lon) < kAirportDistance)
+            return a.Index;
+    }
+    return -1;
+}
+
+RunwayEndIls RunwayNeighbourhood::IlsOf(const BglItem& runway) const {
+    const double lat = runway.Lat, lon = runway.Lon;
+    const double length = runway.Range * kFeetToMetres;
+    const double heading = normalized(runway.Course);
+    const double opposite = normalized(heading + 180.0);
+    RunwayEndIls ends;
+    // In index-list order: a later ILS replaces an earlier one at its end.
+    for (const Place& r : ils_) {
+        if (!(std::fabs(r.Lat - lat) <= kIlsReach && std::fabs(r.Lon - lon) <= kIlsReach)) continue;
+        if (surelyFarther(r.Lat, lat, length)) continue;
+        const DistanceCourse dc = DistanceAndCourse({r.Lat, r.Lon}, {lat, lon});
+        if (!(dc.Distance < length) || !(AngleDifference(dc.Course, r.Course) < 5)) continue;
+        if (AngleDifference(dc.Course, heading) < 5)
+            ends.Stored = r.Index;
+        else if (AngleDifference(dc.Course, opposite) < 5)
+            ends.Reciprocal = r.Index;
+    }
+    return ends;
 }
 
 std::string IlsText(const RunwayIls& ils) {

@@ -62,6 +62,43 @@ RunwayEndIls IlsOfRunwayEnds(const BglItem& runway);
 // than 7000 m.
 int32_t AirportOfRunway(const BglItem& runway);
 
+// The airports and ILS around a box of runway positions, taken from the
+// position index once, so that the runways inside the box (those of one
+// one-degree cell, say) need no query each. AirportOf and IlsOf give the
+// answers of AirportOfRunway and IlsOfRunwayEnds (which use it for a box of
+// one point) for any runway whose position lies within the box; a runway
+// without a finite position has neither an airport nor an ILS.
+class RunwayNeighbourhood {
+public:
+    // Takes the airports, the ILS, or both, for runways at latitudes
+    // LAT0..LAT1 and longitudes LON0..LON1 (degrees, included).
+    void GatherAirports(double lat0, double lat1, double lon0, double lon1);
+    void GatherIls(double lat0, double lat1, double lon0, double lon1);
+    void Gather(double lat0, double lat1, double lon0, double lon1) {
+        GatherAirports(lat0, lat1, lon0, lon1);
+        GatherIls(lat0, lat1, lon0, lon1);
+    }
+    // Forgets them (a box holding no runway).
+    void Clear() {
+        airports_.clear();
+        ils_.clear();
+    }
+
+    int32_t AirportOf(const BglItem& runway) const;
+    RunwayEndIls IlsOf(const BglItem& runway) const;
+
+private:
+    // A record's position and course, copied out of the database.
+    struct Place {
+        double Lat, Lon, Course;
+        int32_t Index;  // main array
+    };
+    static void take(int type, double lat0, double lat1, double lon0, double lon1, double reach,
+                     std::vector<Place>& out);
+
+    std::vector<Place> airports_, ils_;  // in index-list order
+};
+
 // One row of the runway list: "ID", "Length", "Width", "Hdg", "ILS".
 struct RunwayRow {
     int32_t Index = -1;  // main-array index of the runway

@@ -4,11 +4,16 @@
 // progress captions, stopping, and files that cannot be written.
 #include "searchfixture.h"
 #include "search/dataexports.h"
+#include "search/runways.h"
+
+#include "scanner/airwaynet.h"
 
 #include "testsupport.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <sstream>
 
 namespace {
@@ -170,11 +175,11 @@ TEST_F(DataExportTest, RunwayEndsPairEachRunwayWithTheFirstAirportInReach) {
     std::vector<RunwayEndsEntry> ends;
     ASSERT_TRUE(CollectRunwayEnds(ends, hooks));
     ASSERT_EQ(ends.size(), 2u);  // the runway 8 km away is left out
-    EXPECT_EQ(ends[0].SortKey, "BOEING FIELD 9");
+    EXPECT_EQ(ends[0].SortKey.View(), "BOEING FIELD 9");
     EXPECT_EQ(idAt(ends[0].Airport), "KBFI");
     EXPECT_EQ(ends[0].IlsStored, -1);
     EXPECT_EQ(idAt(ends[0].IlsReciprocal), "IBFI");
-    EXPECT_EQ(ends[1].SortKey, "SEATTLE TACOMA INTERNATIONAL 34R");
+    EXPECT_EQ(ends[1].SortKey.View(), "SEATTLE TACOMA INTERNATIONAL 34R");
     EXPECT_EQ(idAt(ends[1].Airport), "KSEA");  // not KXXX, which comes later in the list
     EXPECT_EQ(idAt(ends[1].IlsStored), "ISEA");
     EXPECT_EQ(ends[1].IlsReciprocal, -1);
@@ -327,6 +332,211 @@ TEST_F(DataExportTest, AStopRequestEndsTheExportAndKeepsTheFormerFile) {
     EXPECT_EQ(ExportNavDash(navdash.path().string(), hooks), ExportOutcome::Stopped);
     EXPECT_TRUE(filesIn(navdash.path()).empty());
     EXPECT_TRUE(errors.empty());
+}
+
+// ---- the runway ends list against the plain walk ----------------------------------
+
+class RunwayEndsTest : public EngineTest {};
+
+// One entry of the list as the rules give it, walked over whole index lists.
+struct PlainEnd {
+    int32_t runway = -1, airport = -1, ilsStored = -1, ilsReciprocal = -1;
+    std::string key;
+    int candidates = 0;  // airports that pass the rule (the first one is taken)
+};
+
+double normalizedAngle(double a) {
+    double r = std::fmod(a, 360.0);
+    if (r < 0) r += 360;
+    return r >= 360 ? 0 : r;
+}
+
+// Every runway in list order against every airport and every ILS in list
+// order, then a stable sort by key.
+std::vector<PlainEnd> plainRunwayEnds() {
+    std::vector<PlainEnd> out;
+    const int32_t* runways = GetSubDatabasePtr(NAV_RWY);
+    const int32_t* airports = GetSubDatabasePtr(NAV_APT);
+    const int32_t* localizers = GetSubDatabasePtr(NAV_ILS);
+    for (int p = 0; p < GetSubArrayCount(NAV_RWY); ++p) {
+        BglItem r;
+        GetBglItem(&r, runways[p]);
+        PlainEnd e;
+        e.runway = runways[p];
+        for (int q = 0; q < GetSubArrayCount(NAV_APT); ++q) {
+            BglItem a;
+            GetBglItem(&a, airports[q]);
+            if (std::fabs(a.Lat - r.Lat) < 0.15 && std::fabs(a.Lon - r.Lon) < 0.15 &&
+                DistanceAndCourse({r.Lat, r.Lon}, {a.Lat, a.Lon}).Distance < 7000) {
+                if (e.airport < 0) {
+                    e.airport = airports[q];
+                    e.key = ExportFieldText(a.Name, sizeof a.Name) + " " + ExportFieldText(r.Id, sizeof r.Id);
+                }
+                ++e.candidates;
+            }
+        }
+        if (e.airport < 0) continue;
+        const double heading = normalizedAngle(r.Course), opposite = normalizedAngle(heading + 180);
+        for (int q = 0; q < GetSubArrayCount(NAV_ILS); ++q) {
+            BglItem i;
+            GetBglItem(&i, localizers[q]);
+            if (std::fabs(i.Lat - r.Lat) > 0.5 || std::fabs(i.Lon - r.Lon) > 0.5) continue;
+            const DistanceCourse dc = DistanceAndCourse({i.Lat, i.Lon}, {r.Lat, r.Lon});
+            if (!(dc.Distance < r.Range * 0.3048) || !(AngleDifference(dc.Course, i.Course) < 5)) continue;
+            if (AngleDifference(dc.Course, heading) < 5)
+                e.ilsStored = localizers[q];
+            else if (AngleDifference(dc.Course, opposite) < 5)
+                e.ilsReciprocal = localizers[q];
+        }
+        out.push_back(e);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const PlainEnd& a, const PlainEnd& b) { return a.key < b.key; });
+    return out;
+}
+
+TEST_F(RunwayEndsTest, TheListEqualsThePlainWalk) {
+    // Airports, runways and ILS around places on cell edges, by the date
+    // line, at high latitudes and near a pole; airports placed at 0.15
+    // degrees and at 7000 m from runways, on both sides of each limit;
+    // several airports in reach of one runway; ILS for either end, two for
+    // one end, some too far away; runways with equal keys; all of it in a
+    // shuffled list order.
+    std::mt19937 rng(20261214);
+    std::uniform_real_distribution<double> u(-1, 1);
+    const std::pair<double, double> places[] = {{47.5, -122.3}, {10.0, 20.0},  {0.0, 179.93}, {-0.5, -179.95},
+                                                {84.0, 30.0},   {89.8, 0.0},   {-60.0, 0.5},  {35.02, -1.0}};
+    std::vector<BglItem> records;
+    int airportsMade = 0;
+    auto airport = [&](double lat, double lon) {
+        const std::string name = "FIELD " + std::to_string(airportsMade++ % 97);  // names shared by several
+        records.push_back(rec(NAV_APT, "A", name.c_str(), std::clamp(lat, -90.0, 90.0), std::clamp(lon, -180.0, 180.0)));
+    };
+    for (const auto& [lat, lon] : places) {
+        for (int k = 0; k < 40; ++k) {
+            const double alat = lat + 0.3 * u(rng), alon = lon + 0.3 * u(rng);
+            airport(alat, alon);
+            for (int n = 0; n < 3; ++n) {
+                double rlat = alat + 0.02 * u(rng), rlon = alon + 0.02 * u(rng);
+                if (n == 2) rlat = alat + 0.4 * u(rng), rlon = alon + 0.4 * u(rng);  // anywhere around
+                rlat = std::clamp(rlat, -90.0, 90.0);
+                rlon = std::clamp(rlon, -180.0, 180.0);
+                const double heading = 360 * (u(rng) + 1) / 2;
+                // Every fifth airport has two runways of the same ident.
+                const std::string id = k % 5 == 0 && n < 2 ? "9" : std::to_string(int(heading / 10) % 36 + 1);
+                records.push_back(runway(id.c_str(), rlat, rlon, heading, 4000 + 6000 * (u(rng) + 1)));
+                const BglItem rw = records.back();
+                const double rwLat = rw.Lat, rwLon = rw.Lon, rwCourse = rw.Course;
+                // Airports at the limits of the rule around this runway.
+                switch (rng() % 6) {
+                case 0: airport(rwLat + 0.15, rwLon); break;
+                case 1: airport(rwLat, rwLon - 0.15); break;
+                case 2: airport(rwLat - 0.15 * (1 - 1e-12), rwLon + 0.15 * (1 - 1e-12)); break;
+                case 3: {
+                    const auto [l, o] = pointFrom(rwLat, rwLon, 360 * (u(rng) + 1) / 2, 7000 + 1e-6 * u(rng));
+                    airport(l, o);
+                    break;
+                }
+                case 4: {
+                    const auto [l, o] = pointFrom(rwLat, rwLon, 360 * (u(rng) + 1) / 2, 6999.99);
+                    airport(l, o);
+                    break;
+                }
+                default:
+                    // Near the poles an airport almost 0.15 degrees east or
+                    // west is still within 7000 m.
+                    if (std::fabs(rwLat) > 65) airport(rwLat + 0.01 * u(rng), rwLon + (rng() % 2 ? 0.1499 : -0.1499));
+                    break;
+                }
+                // ILS before either end, sometimes two for one end, some
+                // farther than the runway is long.
+                for (int i = 0, count = int(rng() % 3); i < count; ++i) {
+                    const double course = rwCourse + (rng() % 2 ? 0 : 180) + 4 * u(rng);
+                    const double back = rng() % 4 == 0 ? 4000 : 1000 + 500 * u(rng);
+                    const auto [il, io] = pointFrom(rwLat, rwLon, normalizedAngle(course + 180), back);
+                    records.push_back(ils("I", std::clamp(il, -90.0, 90.0), std::clamp(io, -180.0, 180.0),
+                                          normalizedAngle(course), 110));
+                }
+                // Near the poles an ILS almost 0.5 degrees east or west, with
+                // a runway beside this one that it serves.
+                if (std::fabs(rwLat) > 80 && rng() % 2) {
+                    const double io = std::clamp(rwLon + (rng() % 2 ? 0.499 : -0.499), -180.0, 180.0);
+                    const double course = DistanceAndCourse({rwLat, io}, {rwLat, rwLon}).Course;
+                    records.push_back(ils("I", rwLat, io, course, 111));
+                    records.push_back(runway("5", rwLat, rwLon, course, 8000));
+                }
+            }
+        }
+    }
+    // Runways inside a cell edge at high latitudes with an airport or an ILS
+    // beyond the edge, near the limit of their reach (0.15 and 0.5 degrees);
+    // each distance from the edge in a row of cells of its own.
+    for (const double base : {70.3, 80.6}) {
+        for (int edge = -3; edge <= 3; ++edge) {
+            for (const double side : {-1.0, 1.0}) {
+                double lat = base;
+                for (const double inside : {0.0003, 0.07, 0.1497}) {
+                    const double rlon = edge - side * inside;
+                    records.push_back(runway("7", lat, rlon, 90));
+                    airport(lat + 0.001 * u(rng), rlon + side * 0.1499);
+                    ++lat;
+                }
+                for (const double inside : {0.0003, 0.3, 0.499}) {
+                    const double rlon = edge - side * inside, io = rlon + side * 0.4999;
+                    const double course = DistanceAndCourse({lat, io}, {lat, rlon}).Course;
+                    records.push_back(ils("I", lat, io, course, 112));
+                    records.push_back(runway("8", lat, rlon, course, 10000));
+                    airport(lat, rlon);
+                    ++lat;
+                }
+            }
+        }
+    }
+    std::shuffle(records.begin(), records.end(), rng);
+    load(records);
+
+    const std::vector<PlainEnd> want = plainRunwayEnds();
+    std::vector<RunwayEndsEntry> ends;
+    ASSERT_TRUE(CollectRunwayEnds(ends, ExportHooks{}));
+    ASSERT_EQ(ends.size(), want.size());
+    for (size_t k = 0; k < want.size(); ++k) {
+        const RunwayEndsEntry& e = ends[k];
+        const PlainEnd& w = want[k];
+        const BglItem r = item(w.runway);
+        SCOPED_TRACE("entry " + std::to_string(k) + ", runway " + std::to_string(w.runway));
+        ASSERT_EQ(e.SortKey.View(), w.key);
+        EXPECT_EQ(e.Airport, w.airport);
+        EXPECT_EQ(e.IlsStored, w.ilsStored);
+        EXPECT_EQ(e.IlsReciprocal, w.ilsReciprocal);
+        EXPECT_EQ(e.Ident, ExportFieldText(r.Id, sizeof r.Id));
+        EXPECT_EQ(e.Lat, copyOf(r.Lat));  // the runway itself, also among equal keys
+        EXPECT_EQ(e.Lon, copyOf(r.Lon));
+        EXPECT_EQ(e.RawLat, RawLatitude(r.Lat));
+        EXPECT_EQ(e.RawLon, RawLongitude(r.Lon));
+        EXPECT_EQ(e.Heading, int32_t(std::nearbyint(r.Course)));
+        EXPECT_EQ(e.Length, int32_t(std::nearbyint(r.Range)));
+    }
+
+    // The data must exercise the cases: several airports in reach, ILS at
+    // either end, equal keys, the date line and high latitudes.
+    int several = 0, stored = 0, reciprocal = 0, equalKeys = 0, dateLine = 0, polar = 0, wide = 0;
+    for (size_t k = 0; k < want.size(); ++k) {
+        const BglItem r = item(want[k].runway);
+        several += want[k].candidates > 1;
+        stored += want[k].ilsStored >= 0;
+        reciprocal += want[k].ilsReciprocal >= 0;
+        equalKeys += k > 0 && want[k].key == want[k - 1].key;
+        dateLine += std::fabs(r.Lon) > 179.8;
+        polar += r.Lat > 83;
+        if (want[k].ilsStored >= 0) wide += std::fabs(item(want[k].ilsStored).Lon - r.Lon) > 0.45;
+        wide += std::fabs(item(want[k].airport).Lon - r.Lon) > 0.14;
+    }
+    EXPECT_GT(several, 50);
+    EXPECT_GT(stored, 100);
+    EXPECT_GT(reciprocal, 100);
+    EXPECT_GT(equalKeys, 20);
+    EXPECT_GT(dateLine, 20);
+    EXPECT_GT(polar, 50);
+    EXPECT_GT(wide, 20);  // airports and ILS near the edge of their reach
 }
 
 }  // namespace
