@@ -3,6 +3,7 @@
 #include "layerdraw.h"
 #include "maplayers.h"
 #include "mapmath.h"
+#include "pixelmerge.h"
 
 #include <QLine>
 #include <algorithm>
@@ -80,12 +81,19 @@ void DrawAirportZones(MapScene& s, QPainter& canvas) {
     const bool in = ZoomedIn(v);
     const int32_t ry = in ? v.MetresToPixels(4000) : 0;
     std::vector<QLine> marks;
+    // Zoomed out every zone is the same mark in one pen: one per point.
+    maplayer::PixelMask taken;
+    const bool merge = !in && MergeAllowed(s, canvas);
+    if (merge) taken.Reset(QRect(v.OrgX, v.OrgY, std::max(v.CanvasWidth, 0), std::max(v.CanvasHeight, 0)));
     s.navIndex.ForEachVisible(v, NAV_APT, [&](const BglItem& apt, int32_t x, int32_t y) {
         // Strictly inside the flat window, which both projections keep.
         if (!(v.MapLeft < apt.Lon && apt.Lon < v.MapRight && v.MapBottom < apt.Lat && apt.Lat < v.MapTop))
             return;
         if (!in) {
-            addXMark(marks, x, y);
+            if (!merge || taken.Claim(x, y))
+                addXMark(marks, x, y);
+            else
+                ++s.MergedRecords;
             return;
         }
         const int32_t rx = v.FlatView ? TruncCoord(ry / std::cos(apt.Lat * kDegToRad)) : ry;

@@ -4,10 +4,14 @@
 #include "layerdraw.h"
 #include "maplayers.h"
 #include "mapmath.h"
+#include "pixelmerge.h"
 
 #include <QLine>
 #include <QRect>
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <vector>
 
 using namespace maplayer;
@@ -22,6 +26,61 @@ QString idFreqLine(const MapToggles& t, const QString& id, double freq) {
 }
 
 bool anyLabels(const MapToggles& t) { return t.ShowIds || t.ShowFreqs; }
+
+// The one-line label of a VOR with small symbols: "ID (FREQ)", "ID" or
+// "FREQ", the frequency with two decimals.
+QString vorLine(const MapToggles& t, const BglItem& item) {
+    const QString id = FieldText(item.Id);
+    if (t.ShowIds && t.ShowFreqs) return id + " (" + Fmt("%.2f", item.Freq) + ")";
+    return t.ShowIds ? id : Fmt("%.2f", item.Freq);
+}
+
+// Characters of an identifier field at most (trailing blanks included).
+int32_t idChars(const BglItem& item) { return int32_t(strnlen(item.Id, sizeof item.Id)); }
+
+// A visible record with its canvas point, in drawing order.
+struct Shown {
+    const BglItem* item;
+    int32_t x, y;
+};
+
+std::vector<Shown> visibleRecords(MapScene& s, int type) {
+    std::vector<Shown> shown;
+    s.navIndex.ForEachVisible(s.view, type, [&](const BglItem& item, int32_t x, int32_t y) {
+        shown.push_back({&item, x, y});
+    });
+    return shown;
+}
+
+QRect canvasArea(const MapView& v) { return QRect(v.OrgX, v.OrgY, std::max(v.CanvasWidth, 0), std::max(v.CanvasHeight, 0)); }
+
+// Which records of SHOWN a zoomed-out VOR or NDB layer draws for the same
+// picture. Each record draws a symbol within SYMBOL around its point and,
+// with LABELS, then a text at 4 pixels below it on an opaque cell (LINE
+// gives the text, CHARS at least its length). Walking backwards: a record
+// whose pixels all lie under the cells of later records, or (without
+// labels) whose symbol a later record draws at the same point, is left out.
+template <typename Line, typename Chars>
+std::vector<char> recordsToDraw(MapScene& s, QPainter& canvas, const std::vector<Shown>& shown, QRect symbol,
+                                bool labels, Line line, Chars chars) {
+    std::vector<char> draw(shown.size(), 0);
+    PixelMask mask;
+    mask.Reset(canvasArea(s.view));
+    const LabelInk& ink = LabelInk::Of(canvas);
+    for (size_t i = shown.size(); i-- > 0;) {
+        const Shown& r = shown[i];
+        if (!labels) {
+            draw[i] = mask.Claim(r.x, r.y);
+            continue;
+        }
+        const QRect reach = symbol.translated(r.x, r.y) | ink.Reach(r.x, r.y + 4, chars(*r.item));
+        if (mask.AllSet(reach)) continue;
+        draw[i] = 1;
+        const QString text = line(*r.item);
+        if (!text.isEmpty()) mask.SetRect(QRect(QPoint(r.x, r.y + 4), TextSize(canvas, text)));
+    }
+    return draw;
+}
 
 // The lines of a VOR's or NDB's label box with large symbols: the name and
 // IDFREQ (both on) or the identifier (ids only); the frequency alone.
@@ -83,12 +142,7 @@ void DrawVorItem(MapScene& s, QPainter& canvas, const BglItem& item, int32_t x, 
                       s.colors.VorTextColor);
         return;
     }
-    QString text;
-    if (t.ShowIds && t.ShowFreqs)
-        text = id + " (" + Fmt("%.2f", item.Freq) + ")";
-    else
-        text = t.ShowIds ? id : Fmt("%.2f", item.Freq);
-    TextOut(canvas, x, y + o + 4, text, s.colors.VorTextColor, s.colors.MapBackGroundColor);
+    TextOut(canvas, x, y + o + 4, vorLine(t, item), s.colors.VorTextColor, s.colors.MapBackGroundColor);
 }
 
 void BeginNdb(MapScene& s, QPainter& canvas) {
@@ -153,17 +207,54 @@ void DrawFixItem(MapScene& s, QPainter& canvas, const BglItem& item, int32_t x, 
 void DrawVor(MapScene& s, QPainter& canvas) {
     CanvasKeeper keep(canvas);
     BeginVor(s, canvas);
-    s.navIndex.ForEachVisible(s.view, NAV_VOR, [&](const BglItem& item, int32_t x, int32_t y) {
-        DrawVorItem(s, canvas, item, x, y);
-    });
+    const MapToggles& t = s.toggles;
+    if (ZoomedIn(s.view) || !MergeAllowed(s, canvas)) {
+        s.navIndex.ForEachVisible(s.view, NAV_VOR, [&](const BglItem& item, int32_t x, int32_t y) {
+            DrawVorItem(s, canvas, item, x, y);
+        });
+        return;
+    }
+    // Zoomed out: the square (x-2, y-2)..(x+1, y+1) and the line below.
+    const std::vector<Shown> shown = visibleRecords(s, NAV_VOR);
+    const std::vector<char> draw = recordsToDraw(
+        s, canvas, shown, QRect(-3, -3, 6, 6), anyLabels(t), [&](const BglItem& item) { return vorLine(t, item); },
+        [&](const BglItem& item) {
+            const int32_t freq = FixedTwoChars(double(item.Freq));
+            return t.ShowIds ? idChars(item) + (t.ShowFreqs ? 3 + freq : 0) : freq;
+        });
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (draw[i])
+            DrawVorItem(s, canvas, *shown[i].item, shown[i].x, shown[i].y);
+        else
+            ++s.MergedRecords;
+    }
 }
 
 void DrawNdb(MapScene& s, QPainter& canvas) {
     CanvasKeeper keep(canvas);
     BeginNdb(s, canvas);
-    s.navIndex.ForEachVisible(s.view, NAV_NDB, [&](const BglItem& item, int32_t x, int32_t y) {
-        DrawNdbItem(s, canvas, item, x, y);
-    });
+    const MapToggles& t = s.toggles;
+    if (ZoomedIn(s.view) || !MergeAllowed(s, canvas)) {
+        s.navIndex.ForEachVisible(s.view, NAV_NDB, [&](const BglItem& item, int32_t x, int32_t y) {
+            DrawNdbItem(s, canvas, item, x, y);
+        });
+        return;
+    }
+    // Zoomed out: the cross (x-2..x+4, y-2..y+4) and the line below.
+    const std::vector<Shown> shown = visibleRecords(s, NAV_NDB);
+    const std::vector<char> draw = recordsToDraw(
+        s, canvas, shown, QRect(-3, -3, 9, 9), anyLabels(t),
+        [&](const BglItem& item) { return idFreqLine(t, FieldText(item.Id), item.Freq); },
+        [&](const BglItem& item) {
+            const int32_t freq = FixedTwoChars(double(item.Freq), 6);
+            return t.ShowIds ? idChars(item) + (t.ShowFreqs ? 3 + freq : 0) : freq;
+        });
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (draw[i])
+            DrawNdbItem(s, canvas, *shown[i].item, shown[i].x, shown[i].y);
+        else
+            ++s.MergedRecords;
+    }
 }
 
 void DrawAtis(MapScene& s, QPainter& canvas) {
@@ -195,12 +286,23 @@ void DrawAtis(MapScene& s, QPainter& canvas) {
 void DrawMarkers(MapScene& s, QPainter& canvas, int type) {
     if (!ZoomedIn(s.view)) return;
     const TColor color = type == NAV_IM ? s.colors.ImColor : type == NAV_MM ? s.colors.MmColor : s.colors.OmColor;
+    CanvasKeeper keep(canvas);
     std::vector<QRect> boxes;
     s.navIndex.ForEachVisible(s.view, type, [&](const BglItem&, int32_t x, int32_t y) {
         boxes.emplace_back(x - 2, y - 2, 3, 3);  // the rectangle (x-2, y-2, x+2, y+2)
     });
     if (boxes.empty()) return;
-    CanvasKeeper keep(canvas);
+    if (MergeAllowed(s, canvas)) {
+        // A filled box covers its neighbours drawn before it: the last box at
+        // a point stays, in its place in the order.
+        PixelMask taken;
+        taken.Reset(canvasArea(s.view));
+        size_t kept = boxes.size();
+        for (size_t i = boxes.size(); i-- > 0;)
+            if (taken.Claim(boxes[i].x() + 2, boxes[i].y() + 2)) boxes[--kept] = boxes[i];
+        boxes.erase(boxes.begin(), boxes.begin() + std::ptrdiff_t(kept));
+        s.MergedRecords += int64_t(kept);
+    }
     SetPen(canvas, color);
     SetBrush(canvas, clSilver);
     canvas.drawRects(boxes.data(), int(boxes.size()));
@@ -214,7 +316,15 @@ void DrawIls(MapScene& s, QPainter& canvas) {
     const MapToggles& t = s.toggles;
     const bool in = ZoomedIn(v);
     const int32_t length = in ? v.MetresToPixels(4000) : 0;
+    // Zoomed out every ILS is the same mark in one pen: one per point.
+    const bool merge = !in && MergeAllowed(s, canvas);
+    PixelMask taken;
+    if (merge) taken.Reset(canvasArea(v));
     s.navIndex.ForEachVisible(v, NAV_ILS, [&](const BglItem& item, int32_t x, int32_t y) {
+        if (merge && !taken.Claim(x, y)) {
+            ++s.MergedRecords;
+            return;
+        }
         Line(canvas, x - 1, y - 1, x + 3, y + 3);
         Line(canvas, x + 2, y - 1, x - 2, y + 3);
         if (!in) return;
@@ -260,16 +370,29 @@ void DrawIls(MapScene& s, QPainter& canvas) {
 void DrawGps(MapScene& s, QPainter& canvas) {
     CanvasKeeper keep(canvas);
     MapView& v = s.view;
+    // Without identifiers every fix is the same mark in one pen: one per point.
+    const bool merge = !(ZoomedIn(v) && s.toggles.ShowIds) && MergeAllowed(s, canvas);
+    PixelMask taken;
+    if (merge) taken.Reset(canvasArea(v));
     if (v.ZoomLevel < v.SymbolTransition) {
         // One grey pixel per fix, in one call.
         std::vector<QPoint> points;
-        s.navIndex.ForEachVisible(v, NAV_FIX, [&](const BglItem&, int32_t x, int32_t y) { points.emplace_back(x, y); });
+        s.navIndex.ForEachVisible(v, NAV_FIX, [&](const BglItem&, int32_t x, int32_t y) {
+            if (!merge || taken.Claim(x, y))
+                points.emplace_back(x, y);
+            else
+                ++s.MergedRecords;
+        });
         SetPen(canvas, clGray);
         if (!points.empty()) canvas.drawPoints(points.data(), int(points.size()));
         return;
     }
     BeginFix(s, canvas);
     s.navIndex.ForEachVisible(v, NAV_FIX, [&](const BglItem& item, int32_t x, int32_t y) {
+        if (merge && !taken.Claim(x, y)) {
+            ++s.MergedRecords;
+            return;
+        }
         DrawFixItem(s, canvas, item, x, y, clGray);
     });
 }
