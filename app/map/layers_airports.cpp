@@ -80,20 +80,22 @@ void DrawAirportZones(MapScene& s, QPainter& canvas) {
     canvas.setBrush(QBrush(ToQColor(s.colors.AptZoneColor), Qt::DiagCrossPattern));
     const bool in = ZoomedIn(v);
     const int32_t ry = in ? v.MetresToPixels(4000) : 0;
+    // Strictly inside the flat window, which both projections keep.
+    auto inWindow = [&](const BglItem& apt) {
+        return v.MapLeft < apt.Lon && apt.Lon < v.MapRight && v.MapBottom < apt.Lat && apt.Lat < v.MapTop;
+    };
+    // Zoomed out every zone is the same mark in one pen.
+    auto mark = [](QPainter& c, int32_t x, int32_t y) {
+        std::vector<QLine> lines;
+        addXMark(lines, x, y);
+        c.drawLines(lines.data(), int(lines.size()));
+    };
+    if (!in && DrawOneColourLayer(s, canvas, NAV_APT, kStampZoneMark, 4, mark, inWindow)) return;
     std::vector<QLine> marks;
-    // Zoomed out every zone is the same mark in one pen: one per point.
-    maplayer::PixelMask taken;
-    const bool merge = !in && MergeAllowed(s, canvas);
-    if (merge) taken.Reset(QRect(v.OrgX, v.OrgY, std::max(v.CanvasWidth, 0), std::max(v.CanvasHeight, 0)));
     s.navIndex.ForEachVisible(v, NAV_APT, [&](const BglItem& apt, int32_t x, int32_t y) {
-        // Strictly inside the flat window, which both projections keep.
-        if (!(v.MapLeft < apt.Lon && apt.Lon < v.MapRight && v.MapBottom < apt.Lat && apt.Lat < v.MapTop))
-            return;
+        if (!inWindow(apt)) return;
         if (!in) {
-            if (!merge || taken.Claim(x, y))
-                addXMark(marks, x, y);
-            else
-                ++s.MergedRecords;
+            addXMark(marks, x, y);
             return;
         }
         const int32_t rx = v.FlatView ? TruncCoord(ry / std::cos(apt.Lat * kDegToRad)) : ry;

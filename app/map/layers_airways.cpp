@@ -13,48 +13,46 @@ using namespace maplayer;
 
 namespace {
 
-// Without names a layer of segments is lines of one pen: a segment that is
-// one short line whose pixels the layer has all drawn already adds nothing.
+// Without names a layer of segments is lines of one pen: the segments that
+// are one short line go into a OneColourPicture.
 class ShortLines {
 public:
-    ShortLines(MapScene& s, QPainter& canvas, bool on) : view_(s.view) {
+    ShortLines(MapScene& s, QPainter& canvas, TColor color, bool on) : view_(s.view) {
         QPen pen = canvas.pen();
         pen.setWidth(1);  // as DrawGcSegment draws
         thread_local LineStamps stamps;
-        on_ = on && MergeAllowed(s, canvas) && stamps.Prepare(pen);
+        on_ = on && MergeAllowed(s, canvas) && stamps.Prepare(pen) &&
+              picture_.Begin(canvas, QRect(view_.OrgX, view_.OrgY, std::max(view_.CanvasWidth, 0),
+                                           std::max(view_.CanvasHeight, 0)),
+                             ToQColor(color));
         stamps_ = &stamps;
-        if (on_) drawn_.Reset(QRect(view_.OrgX, view_.OrgY, std::max(view_.CanvasWidth, 0),
-                                    std::max(view_.CanvasHeight, 0)));
     }
 
-    // False when SEG is one line already drawn; otherwise it is to be drawn
-    // and its pixels are remembered when they are known.
-    bool Needed(const BglItem& seg) {
-        if (!on_) return true;
+    // True when SEG went into the picture; otherwise it is to be drawn.
+    bool Take(const BglItem& seg) {
+        if (!on_) return false;
         const double lon1 = seg.Lon, lat1 = seg.Lat, lon2 = seg.Range, lat2 = seg.Course;
         if (!std::isfinite(lon1) || !std::isfinite(lat1) || !std::isfinite(lon2) || !std::isfinite(lat2) ||
             (lon1 == lon2 && lat1 == lat2))
-            return true;
+            return false;
+        // Where DrawGcSegment draws the segment as the one line between its
+        // ends' canvas points (short: within the stamps).
         int32_t x1, y1, x2, y2;
-        // Both ends visible and close: DrawGcSegment draws the one line.
-        if (!view_.LtoC(x1, y1, lon1, lat1) || !view_.LtoC(x2, y2, lon2, lat2)) return true;
+        const bool vis1 = view_.LtoC(x1, y1, lon1, lat1), vis2 = view_.LtoC(x2, y2, lon2, lat2);
+        if (view_.FlatView ? !(vis1 && vis2) : !(view_.Magnification <= 1 || vis1 || vis2)) return false;
         const std::vector<QPoint>* stamp = stamps_->Stamp(x2 - x1, y2 - y1);
-        if (!stamp) return true;
-        // Near the edge the clip may cut the line differently: not merged.
-        constexpr int32_t m = LineStamps::kReach + 2;
-        if (!drawn_.Contains(x1 - m, y1 - m) || !drawn_.Contains(x1 + m, y1 + m)) return true;
-        bool all = true;
-        for (const QPoint& p : *stamp) all = all && drawn_.Test(x1 + p.x(), y1 + p.y());
-        if (all) return false;
-        for (const QPoint& p : *stamp) drawn_.Claim(x1 + p.x(), y1 + p.y());
-        return true;
+        return stamp && picture_.Add(*stamp, LineStamps::kReach, x1, y1);
+    }
+
+    void Draw(QPainter& canvas) {
+        if (on_) picture_.Draw(canvas);
     }
 
 private:
     MapView& view_;
     bool on_ = false;
     LineStamps* stamps_ = nullptr;
-    PixelMask drawn_;
+    OneColourPicture picture_;
 };
 
 void drawAirways(MapScene& s, QPainter& canvas, int type, TColor color) {
@@ -62,10 +60,10 @@ void drawAirways(MapScene& s, QPainter& canvas, int type, TColor color) {
     MapView& v = s.view;
     const bool names = v.ZoomLevel >= v.SymbolTransition && s.toggles.ShowIds;
     const BglItem* items = GetNavDatabasePtr();
-    ShortLines lines(s, canvas, !names);
+    ShortLines lines(s, canvas, color, !names);
     for (int32_t i : s.navIndex.Candidates(v, type)) {
         const BglItem& seg = items[i];
-        if (!lines.Needed(seg)) {
+        if (lines.Take(seg)) {
             ++s.MergedRecords;
             continue;
         }
@@ -83,6 +81,7 @@ void drawAirways(MapScene& s, QPainter& canvas, int type, TColor color) {
         v.LabelRects.idPlacement(mx, my, false, rect);
         TextOut(canvas, rect.left + 2, rect.top, name, clBlack, s.colors.MapBackGroundColor);
     }
+    lines.Draw(canvas);
 }
 
 }  // namespace

@@ -35,19 +35,43 @@ QString vorLine(const MapToggles& t, const BglItem& item) {
     return t.ShowIds ? id : Fmt("%.2f", item.Freq);
 }
 
-// Characters of an identifier field at most (trailing blanks included).
-int32_t idChars(const BglItem& item) { return int32_t(strnlen(item.Id, sizeof item.Id)); }
+// The zoomed-out symbols: a VOR's square, an NDB's cross, the mark of an
+// ILS, a fix's triangle.
+void vorBox(QPainter& canvas, int32_t x, int32_t y) {
+    Polyline(canvas, {{x - 2, y - 2}, {x + 1, y - 2}, {x + 1, y + 1}, {x - 2, y + 1}, {x - 2, y - 2}});
+}
+void ndbCross(QPainter& canvas, int32_t x, int32_t y) {
+    Line(canvas, x - 2, y, x + 4, y);
+    Line(canvas, x, y - 2, x, y + 4);
+}
+void ilsMark(QPainter& canvas, int32_t x, int32_t y) {
+    Line(canvas, x - 1, y - 1, x + 3, y + 3);
+    Line(canvas, x + 2, y - 1, x - 2, y + 3);
+}
+void fixTriangle(QPainter& canvas, int32_t x, int32_t y) {
+    Polyline(canvas, {{x - 3, y + 3}, {x, y - 3}, {x + 3, y + 3}, {x - 3, y + 3}});
+}
 
-// A visible record with its canvas point, in drawing order.
+// Characters of an identifier field at most (trailing blanks included).
+int32_t idChars(const BglItem& item) {
+    int32_t n = 0;
+    while (n < int32_t(sizeof item.Id) && item.Id[n]) ++n;
+    return n;
+}
+
+// A visible record with its canvas point and a bound of its label's length,
+// in drawing order.
 struct Shown {
     const BglItem* item;
-    int32_t x, y;
+    int32_t x, y, chars;
 };
 
-std::vector<Shown> visibleRecords(MapScene& s, int type) {
+// The visible records of TYPE, CHARS(item) taken while the record is at hand.
+template <typename Chars>
+std::vector<Shown> visibleRecords(MapScene& s, int type, Chars chars) {
     std::vector<Shown> shown;
     s.navIndex.ForEachVisible(s.view, type, [&](const BglItem& item, int32_t x, int32_t y) {
-        shown.push_back({&item, x, y});
+        shown.push_back({&item, x, y, chars(item)});
     });
     return shown;
 }
@@ -57,12 +81,12 @@ QRect canvasArea(const MapView& v) { return QRect(v.OrgX, v.OrgY, std::max(v.Can
 // Which records of SHOWN a zoomed-out VOR or NDB layer draws for the same
 // picture. Each record draws a symbol within SYMBOL around its point and,
 // with LABELS, then a text at 4 pixels below it on an opaque cell (LINE
-// gives the text, CHARS at least its length). Walking backwards: a record
-// whose pixels all lie under the cells of later records, or (without
-// labels) whose symbol a later record draws at the same point, is left out.
-template <typename Line, typename Chars>
+// gives the text). Walking backwards: a record whose pixels all lie under
+// the cells of later records, or (without labels) whose symbol a later
+// record draws at the same point, is left out.
+template <typename Line>
 std::vector<char> recordsToDraw(MapScene& s, QPainter& canvas, const std::vector<Shown>& shown, QRect symbol,
-                                bool labels, Line line, Chars chars) {
+                                bool labels, Line line) {
     std::vector<char> draw(shown.size(), 0);
     PixelMask mask;
     mask.Reset(canvasArea(s.view));
@@ -73,7 +97,7 @@ std::vector<char> recordsToDraw(MapScene& s, QPainter& canvas, const std::vector
             draw[i] = mask.Claim(r.x, r.y);
             continue;
         }
-        const QRect reach = symbol.translated(r.x, r.y) | ink.Reach(r.x, r.y + 4, chars(*r.item));
+        const QRect reach = symbol.translated(r.x, r.y) | ink.Reach(r.x, r.y + 4, r.chars);
         if (mask.AllSet(reach)) continue;
         draw[i] = 1;
         const QString text = line(*r.item);
@@ -128,7 +152,7 @@ void BeginVor(MapScene& s, QPainter& canvas) {
 void DrawVorItem(MapScene& s, QPainter& canvas, const BglItem& item, int32_t x, int32_t y) {
     const MapView& v = s.view;
     const MapToggles& t = s.toggles;
-    Polyline(canvas, {{x - 2, y - 2}, {x + 1, y - 2}, {x + 1, y + 1}, {x - 2, y + 1}, {x - 2, y - 2}});
+    vorBox(canvas, x, y);
     const bool in = ZoomedIn(v);
     int32_t o = 0;
     if (in) {
@@ -163,8 +187,7 @@ void DrawNdbItem(MapScene& s, QPainter& canvas, const BglItem& item, int32_t x, 
         CanvasEllipse(canvas, x - r2, y - r2, x + r2, y + r2);
         o = r1 - 2;
     } else {
-        Line(canvas, x - 2, y, x + 4, y);
-        Line(canvas, x, y - 2, x, y + 4);
+        ndbCross(canvas, x, y);
     }
     if (!anyLabels(t)) return;
     const QString id = FieldText(item.Id);
@@ -196,7 +219,7 @@ void DrawFixItem(MapScene& s, QPainter& canvas, const BglItem& item, int32_t x, 
         canvas.setPen(pen);
         return;
     }
-    Polyline(canvas, {{x - 3, y + 3}, {x, y - 3}, {x + 3, y + 3}, {x - 3, y + 3}});
+    fixTriangle(canvas, x, y);
     if (ZoomedIn(v) && s.toggles.ShowIds)
         TextOut(canvas, x - 5, y + 6, FieldText(item.Id), s.colors.FixesTextColor,
                 s.colors.MapBackGroundColor);
@@ -215,13 +238,15 @@ void DrawVor(MapScene& s, QPainter& canvas) {
         return;
     }
     // Zoomed out: the square (x-2, y-2)..(x+1, y+1) and the line below.
-    const std::vector<Shown> shown = visibleRecords(s, NAV_VOR);
-    const std::vector<char> draw = recordsToDraw(
-        s, canvas, shown, QRect(-3, -3, 6, 6), anyLabels(t), [&](const BglItem& item) { return vorLine(t, item); },
-        [&](const BglItem& item) {
-            const int32_t freq = FixedTwoChars(double(item.Freq));
-            return t.ShowIds ? idChars(item) + (t.ShowFreqs ? 3 + freq : 0) : freq;
-        });
+    if (!anyLabels(t) &&
+        DrawOneColourLayer(s, canvas, NAV_VOR, kStampVorBox, 3, vorBox, [](const BglItem&) { return true; }))
+        return;
+    const std::vector<Shown> shown = visibleRecords(s, NAV_VOR, [&](const BglItem& item) {
+        const int32_t freq = FixedTwoChars(double(item.Freq));
+        return t.ShowIds ? idChars(item) + (t.ShowFreqs ? 3 + freq : 0) : freq;
+    });
+    const std::vector<char> draw = recordsToDraw(s, canvas, shown, QRect(-3, -3, 6, 6), anyLabels(t),
+                                                 [&](const BglItem& item) { return vorLine(t, item); });
     for (size_t i = 0; i < shown.size(); ++i) {
         if (draw[i])
             DrawVorItem(s, canvas, *shown[i].item, shown[i].x, shown[i].y);
@@ -241,14 +266,16 @@ void DrawNdb(MapScene& s, QPainter& canvas) {
         return;
     }
     // Zoomed out: the cross (x-2..x+4, y-2..y+4) and the line below.
-    const std::vector<Shown> shown = visibleRecords(s, NAV_NDB);
-    const std::vector<char> draw = recordsToDraw(
-        s, canvas, shown, QRect(-3, -3, 9, 9), anyLabels(t),
-        [&](const BglItem& item) { return idFreqLine(t, FieldText(item.Id), item.Freq); },
-        [&](const BglItem& item) {
-            const int32_t freq = FixedTwoChars(double(item.Freq), 6);
-            return t.ShowIds ? idChars(item) + (t.ShowFreqs ? 3 + freq : 0) : freq;
-        });
+    if (!anyLabels(t) &&
+        DrawOneColourLayer(s, canvas, NAV_NDB, kStampNdbCross, 5, ndbCross, [](const BglItem&) { return true; }))
+        return;
+    const std::vector<Shown> shown = visibleRecords(s, NAV_NDB, [&](const BglItem& item) {
+        const int32_t freq = FixedTwoChars(double(item.Freq), 6);
+        return t.ShowIds ? idChars(item) + (t.ShowFreqs ? 3 + freq : 0) : freq;
+    });
+    const std::vector<char> draw =
+        recordsToDraw(s, canvas, shown, QRect(-3, -3, 9, 9), anyLabels(t),
+                      [&](const BglItem& item) { return idFreqLine(t, FieldText(item.Id), item.Freq); });
     for (size_t i = 0; i < shown.size(); ++i) {
         if (draw[i])
             DrawNdbItem(s, canvas, *shown[i].item, shown[i].x, shown[i].y);
@@ -316,17 +343,11 @@ void DrawIls(MapScene& s, QPainter& canvas) {
     const MapToggles& t = s.toggles;
     const bool in = ZoomedIn(v);
     const int32_t length = in ? v.MetresToPixels(4000) : 0;
-    // Zoomed out every ILS is the same mark in one pen: one per point.
-    const bool merge = !in && MergeAllowed(s, canvas);
-    PixelMask taken;
-    if (merge) taken.Reset(canvasArea(v));
+    // Zoomed out every ILS is the same mark in one pen.
+    if (!in && DrawOneColourLayer(s, canvas, NAV_ILS, kStampIlsMark, 4, ilsMark, [](const BglItem&) { return true; }))
+        return;
     s.navIndex.ForEachVisible(v, NAV_ILS, [&](const BglItem& item, int32_t x, int32_t y) {
-        if (merge && !taken.Claim(x, y)) {
-            ++s.MergedRecords;
-            return;
-        }
-        Line(canvas, x - 1, y - 1, x + 3, y + 3);
-        Line(canvas, x + 2, y - 1, x - 2, y + 3);
+        ilsMark(canvas, x, y);
         if (!in) return;
         const double course = item.Course * kDegToRad;
         int32_t dx = RoundToInt(std::sin(course) * length);
@@ -370,29 +391,22 @@ void DrawIls(MapScene& s, QPainter& canvas) {
 void DrawGps(MapScene& s, QPainter& canvas) {
     CanvasKeeper keep(canvas);
     MapView& v = s.view;
-    // Without identifiers every fix is the same mark in one pen: one per point.
-    const bool merge = !(ZoomedIn(v) && s.toggles.ShowIds) && MergeAllowed(s, canvas);
-    PixelMask taken;
-    if (merge) taken.Reset(canvasArea(v));
+    auto every = [](const BglItem&) { return true; };
     if (v.ZoomLevel < v.SymbolTransition) {
         // One grey pixel per fix, in one call.
-        std::vector<QPoint> points;
-        s.navIndex.ForEachVisible(v, NAV_FIX, [&](const BglItem&, int32_t x, int32_t y) {
-            if (!merge || taken.Claim(x, y))
-                points.emplace_back(x, y);
-            else
-                ++s.MergedRecords;
-        });
         SetPen(canvas, clGray);
+        auto point = [](QPainter& c, int32_t x, int32_t y) { c.drawPoint(x, y); };
+        if (DrawOneColourLayer(s, canvas, NAV_FIX, kStampFixPoint, 1, point, every)) return;
+        std::vector<QPoint> points;
+        s.navIndex.ForEachVisible(v, NAV_FIX, [&](const BglItem&, int32_t x, int32_t y) { points.emplace_back(x, y); });
         if (!points.empty()) canvas.drawPoints(points.data(), int(points.size()));
         return;
     }
     BeginFix(s, canvas);
+    // Without identifiers every fix is the same triangle in one pen.
+    if (!(ZoomedIn(v) && s.toggles.ShowIds) && DrawOneColourLayer(s, canvas, NAV_FIX, kStampFixTriangle, 4, fixTriangle, every))
+        return;
     s.navIndex.ForEachVisible(v, NAV_FIX, [&](const BglItem& item, int32_t x, int32_t y) {
-        if (merge && !taken.Claim(x, y)) {
-            ++s.MergedRecords;
-            return;
-        }
         DrawFixItem(s, canvas, item, x, y, clGray);
     });
 }

@@ -10,6 +10,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace maplayer {
@@ -136,12 +137,9 @@ const LabelInk& LabelInk::Of(const QPainter& canvas) {
 
 int32_t FixedTwoChars(double v, int32_t width) {
     if (!std::isfinite(v)) return std::max(width, 4);
-    double a = std::fabs(v);
+    const double a = std::fabs(v);
     int32_t digits = 1;
-    while (a >= 10 && digits < 400) {
-        a /= 10;
-        ++digits;
-    }
+    for (double limit = 10; a >= limit && digits < 400; limit *= 10) ++digits;
     // The sign, the point, two decimals and a carry from rounding.
     return std::max(width, digits + 4 + (std::signbit(v) ? 1 : 0));
 }
@@ -180,6 +178,93 @@ const std::vector<QPoint>* LineStamps::Stamp(int32_t dx, int32_t dy) const {
     if (dx < -kReach || dx > kReach || dy < -kReach || dy > kReach || stamps_.empty()) return nullptr;
     constexpr int32_t side = 2 * kReach + 1;
     return &stamps_[size_t((dy + kReach) * side + dx + kReach)];
+}
+
+// ---- SymbolStamp -------------------------------------------------------------
+
+const std::vector<QPoint>& SymbolStamp(int shape, const QPen& pen, int32_t reach,
+                                       const std::function<void(QPainter&, int32_t, int32_t)>& draw) {
+    struct Known {
+        int shape, style, cap, join, width;
+        std::vector<QPoint> pixels;
+    };
+    thread_local std::vector<Known> known;
+    static const std::vector<QPoint> none;
+    if (pen.style() != Qt::SolidLine || pen.width() > 1 || pen.brush().style() != Qt::SolidPattern) return none;
+    for (const Known& k : known)
+        if (k.shape == shape && k.style == int(pen.style()) && k.cap == int(pen.capStyle()) &&
+            k.join == int(pen.joinStyle()) && k.width == pen.width())
+            return k.pixels;
+    if (known.size() > 64) known.clear();
+    const int32_t mid = reach + 2, size = 2 * mid + 1;
+    QImage image(size, size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        QPen black = pen;
+        black.setColor(Qt::black);
+        p.setPen(black);
+        p.setBrush(Qt::NoBrush);
+        draw(p, mid, mid);
+    }
+    Known k{shape, int(pen.style()), int(pen.capStyle()), int(pen.joinStyle()), pen.width(), {}};
+    for (int32_t y = 0; y < size; ++y)
+        for (int32_t x = 0; x < size; ++x)
+            if (image.pixel(x, y) != QColor(Qt::white).rgb()) {
+                // Beyond its reach the symbol may have been cut: not measured.
+                if (std::abs(x - mid) > reach || std::abs(y - mid) > reach) return none;
+                k.pixels.emplace_back(x - mid, y - mid);
+            }
+    known.push_back(std::move(k));
+    return known.back().pixels;
+}
+
+// ---- OneColourPicture ----------------------------------------------------------
+
+bool OneColourPicture::Begin(const QPainter& canvas, const QRect& area, const QColor& colour) {
+    const QPaintDevice* device = canvas.device();
+    if (!device || device->devType() != QInternal::Image || colour.alpha() != 255) return false;
+    const QImage::Format format = static_cast<const QImage*>(device)->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+        format != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    area_ = area;
+    colour_ = colour;
+    mask_.Reset(area);
+    top_ = 0;
+    bottom_ = -1;
+    return true;
+}
+
+bool OneColourPicture::Add(const std::vector<QPoint>& stamp, int32_t reach, int32_t x, int32_t y) {
+    const int32_t m = reach + 1;
+    if (!mask_.Contains(x - m, y - m) || !mask_.Contains(x + m, y + m)) return false;
+    for (const QPoint& p : stamp) mask_.Claim(x + p.x(), y + p.y());
+    const int32_t row0 = y - m - area_.top(), row1 = y + m - area_.top();
+    if (bottom_ < top_) {
+        top_ = row0;
+        bottom_ = row1;
+    } else {
+        top_ = std::min(top_, row0);
+        bottom_ = std::max(bottom_, row1);
+    }
+    return true;
+}
+
+void OneColourPicture::Draw(QPainter& canvas) {
+    if (bottom_ < top_) return;
+    const int32_t width = area_.width(), rows = bottom_ - top_ + 1;
+    QImage picture(width, rows, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    const QRgb pixel = colour_.rgba();
+    for (int32_t r = 0; r < rows; ++r) {
+        QRgb* line = reinterpret_cast<QRgb*>(picture.scanLine(r));
+        const uint64_t* bits = mask_.RowBits(area_.top() + top_ + r);
+        for (size_t w = 0; w < mask_.Words(); ++w)
+            for (uint64_t b = bits[w]; b; b &= b - 1) line[w * 64 + size_t(std::countr_zero(b))] = pixel;
+    }
+    canvas.drawImage(QPoint(area_.left(), area_.top() + top_), picture);
 }
 
 }  // namespace maplayer

@@ -10,20 +10,26 @@
 //    drawn earlier only there is wiped).
 //  - LabelInk: how far a one-line text written with TextOut can reach at
 //    most, from the font's metrics, without laying the text out.
-//  - LineStamps: the pixels a short line of a one-pixel solid pen sets,
-//    measured once by drawing every short line into a small image, so a
-//    layer of one-colour lines can skip a line whose pixels are all set.
+//  - LineStamps and SymbolStamp: the pixels a short line or a small symbol
+//    of a one-pixel solid pen sets, measured once by drawing it into a small
+//    image.
+//  - OneColourPicture: a layer that draws nothing but symbols in one opaque
+//    pen gives the same pixels whatever the order and however often a pixel
+//    is set; it collects the stamps of its symbols in a mask and draws the
+//    mask once, so its cost follows the pixels rather than the records.
 //
 // All of it holds only for a raster canvas without a transform, opaque pens
 // and antialiasing off, which MergeAllowed checks.
 #pragma once
+#include "mappaint.h"
+
+#include <QPainter>
 #include <QPen>
 #include <QRect>
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <vector>
-
-class QPainter;
-struct MapScene;
 
 namespace maplayer {
 
@@ -39,6 +45,10 @@ public:
         return x >= left_ && y >= top_ && int64_t(x) < int64_t(left_) + width_ &&
                int64_t(y) < int64_t(top_) + height_;
     }
+    // The bits of row Y (inside the region), bit i of word w being column
+    // left + 64 w + i.
+    const uint64_t* RowBits(int32_t y) const { return row(y - top_); }
+    size_t Words() const { return words_; }
     bool Test(int32_t x, int32_t y) const {
         const int64_t cx = int64_t(x) - left_, cy = int64_t(y) - top_;
         return (row(int32_t(cy))[cx >> 6] >> (cx & 63)) & 1;
@@ -101,5 +111,63 @@ private:
     Key key_;
     std::vector<std::vector<QPoint>> stamps_;  // (2 kReach + 1)^2, by (dy, dx)
 };
+
+// The pixels (offsets from the point) that DRAW(painter, x, y) sets when it
+// paints symbol SHAPE at (x, y) with PEN on a clean canvas, the symbol staying within
+// REACH pixels of its point. Measured once per shape (each caller its own
+// number) and pen; empty when the pen is not a solid one-pixel pen.
+const std::vector<QPoint>& SymbolStamp(int shape, const QPen& pen, int32_t reach,
+                                       const std::function<void(QPainter&, int32_t, int32_t)>& draw);
+
+class OneColourPicture {
+public:
+    // Collects symbols for CANVAS over AREA (the canvas) in COLOUR; false
+    // when the canvas is not an image of 32-bit pixels (the caller then
+    // draws each symbol itself).
+    bool Begin(const QPainter& canvas, const QRect& area, const QColor& colour);
+    // Sets the pixels of STAMP (within REACH of the point) at (X, Y); false
+    // when the stamp is not wholly inside the area with a pixel to spare,
+    // where the clip may cut a line differently: the caller draws it.
+    bool Add(const std::vector<QPoint>& stamp, int32_t reach, int32_t x, int32_t y);
+    // Paints the collected pixels onto CANVAS in one image.
+    void Draw(QPainter& canvas);
+
+private:
+    PixelMask mask_;
+    QRect area_;
+    QColor colour_;
+    int32_t top_ = 0, bottom_ = -1;  // rows set, within the area
+};
+
+// Shapes of SymbolStamp.
+enum StampShape { kStampIlsMark = 1, kStampZoneMark, kStampFixPoint, kStampFixTriangle, kStampVorBox, kStampNdbCross };
+
+// Draws the visible records of TYPE that WANTED(item) accepts as MARK(canvas,
+// x, y), a symbol within REACH pixels of its point drawn in the canvas pen
+// alone, through one OneColourPicture. False, with nothing drawn, where that
+// does not apply (the caller draws the records one by one).
+template <typename Mark, typename Wanted>
+bool DrawOneColourLayer(MapScene& s, QPainter& canvas, int type, int shape, int32_t reach, Mark mark,
+                        Wanted wanted) {
+    if (!MergeAllowed(s, canvas)) return false;
+    const QPen pen = canvas.pen();
+    const std::vector<QPoint>& stamp =
+        SymbolStamp(shape, pen, reach, [&](QPainter& p, int32_t x, int32_t y) { mark(p, x, y); });
+    const MapView& v = s.view;
+    OneColourPicture picture;
+    if (stamp.empty() ||
+        !picture.Begin(canvas, QRect(v.OrgX, v.OrgY, std::max(v.CanvasWidth, 0), std::max(v.CanvasHeight, 0)),
+                       pen.color()))
+        return false;
+    s.navIndex.ForEachVisible(s.view, type, [&](const BglItem& item, int32_t x, int32_t y) {
+        if (!wanted(item)) return;
+        if (picture.Add(stamp, reach, x, y))
+            ++s.MergedRecords;
+        else
+            mark(canvas, x, y);
+    });
+    picture.Draw(canvas);
+    return true;
+}
 
 }  // namespace maplayer
