@@ -60,8 +60,9 @@ void drawAirways(MapScene& s, QPainter& canvas, int type, TColor color) {
     MapView& v = s.view;
     const bool names = v.ZoomLevel >= v.SymbolTransition && s.toggles.ShowIds;
     const BglItem* items = GetNavDatabasePtr();
-    ShortLines lines(s, canvas, color, !names);
-    for (int32_t i : s.navIndex.Candidates(v, type)) {
+    const std::span<const int32_t> candidates = s.navIndex.Candidates(v, type);
+    ShortLines lines(s, canvas, color, !names && candidates.size() >= kMergeFrom);
+    for (int32_t i : candidates) {
         const BglItem& seg = items[i];
         if (lines.Take(seg)) {
             ++s.MergedRecords;

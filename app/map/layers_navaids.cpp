@@ -87,6 +87,7 @@ QRect canvasArea(const MapView& v) { return QRect(v.OrgX, v.OrgY, std::max(v.Can
 template <typename Line>
 std::vector<char> recordsToDraw(MapScene& s, QPainter& canvas, const std::vector<Shown>& shown, QRect symbol,
                                 bool labels, Line line) {
+    if (shown.size() < kMergeFrom) return std::vector<char>(shown.size(), 1);
     std::vector<char> draw(shown.size(), 0);
     PixelMask mask;
     mask.Reset(canvasArea(s.view));
@@ -319,7 +320,7 @@ void DrawMarkers(MapScene& s, QPainter& canvas, int type) {
         boxes.emplace_back(x - 2, y - 2, 3, 3);  // the rectangle (x-2, y-2, x+2, y+2)
     });
     if (boxes.empty()) return;
-    if (MergeAllowed(s, canvas)) {
+    if (boxes.size() >= kMergeFrom && MergeAllowed(s, canvas)) {
         // A filled box covers its neighbours drawn before it: the last box at
         // a point stays, in its place in the order.
         PixelMask taken;

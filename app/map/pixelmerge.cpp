@@ -231,13 +231,17 @@ bool OneColourPicture::Begin(const QPainter& canvas, const QRect& area, const QC
         return false;
     area_ = area;
     colour_ = colour;
-    mask_.Reset(area);
+    ready_ = false;
     top_ = 0;
     bottom_ = -1;
     return true;
 }
 
 bool OneColourPicture::Add(const std::vector<QPoint>& stamp, int32_t reach, int32_t x, int32_t y) {
+    if (!ready_) {
+        mask_.Reset(area_);
+        ready_ = true;
+    }
     const int32_t m = reach + 1;
     if (!mask_.Contains(x - m, y - m) || !mask_.Contains(x + m, y + m)) return false;
     for (const QPoint& p : stamp) mask_.Claim(x + p.x(), y + p.y());

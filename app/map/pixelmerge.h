@@ -134,10 +134,15 @@ public:
 
 private:
     PixelMask mask_;
+    bool ready_ = false;  // the mask is set up at the first symbol
     QRect area_;
     QColor colour_;
     int32_t top_ = 0, bottom_ = -1;  // rows set, within the area
 };
+
+// Below this many visible records a layer draws them one by one: merging
+// costs a pass over the canvas, more than drawing a few hundred symbols.
+constexpr size_t kMergeFrom = 256;
 
 // Shapes of SymbolStamp.
 enum StampShape { kStampIlsMark = 1, kStampZoneMark, kStampFixPoint, kStampFixTriangle, kStampVorBox, kStampNdbCross };
@@ -159,14 +164,18 @@ bool DrawOneColourLayer(MapScene& s, QPainter& canvas, int type, int shape, int3
         !picture.Begin(canvas, QRect(v.OrgX, v.OrgY, std::max(v.CanvasWidth, 0), std::max(v.CanvasHeight, 0)),
                        pen.color()))
         return false;
+    std::vector<QPoint> points;
     s.navIndex.ForEachVisible(s.view, type, [&](const BglItem& item, int32_t x, int32_t y) {
-        if (!wanted(item)) return;
-        if (picture.Add(stamp, reach, x, y))
+        if (wanted(item)) points.emplace_back(x, y);
+    });
+    const bool few = points.size() < kMergeFrom;
+    for (const QPoint& p : points) {
+        if (!few && picture.Add(stamp, reach, p.x(), p.y()))
             ++s.MergedRecords;
         else
-            mark(canvas, x, y);
-    });
-    picture.Draw(canvas);
+            mark(canvas, p.x(), p.y());
+    }
+    if (!few) picture.Draw(canvas);
     return true;
 }
 

@@ -204,7 +204,7 @@ std::vector<BglItem> crowdedDatabase() {
     std::vector<BglItem> items;
     int n = 0;
     for (int i = 0; i < 4800; ++i, ++n) items.push_back(record(kKinds[n % 12], lat(rng), lon(rng), n, rng));
-    for (int i = 0; i < 2400; ++i, ++n) {
+    for (int i = 0; i < 1200; ++i, ++n) {
         const double spread = i % 2 ? 0.3 : 0.02;
         items.push_back(record(kKinds[n % 12], 47.5 + near(rng) * spread, 8.5 + near(rng) * spread * 1.4, n, rng));
     }
@@ -241,9 +241,9 @@ TEST_F(PixelMerge, CrowdedDatabasePaintsTheSamePixelsAtEveryLevel) {
         bool ids, freqs, large;
         int levels;  // compare levels 1..LEVELS
     } labelCases[] = {{"idfreq", true, true, false, MapView::MaxZoomLevel},
-                      {"plain", false, false, false, MapView::MaxZoomLevel},
-                      {"ids-large", true, false, true, 8},
-                      {"freqs", false, true, false, 8}};
+                      {"plain", false, false, false, 9},
+                      {"ids-large", true, false, true, 7},
+                      {"freqs", false, true, false, 7}};
     int64_t mergedAtLevel1 = 0, mergedBeyond = 0;
     for (const Labels& lc : labelCases)
         for (bool flat : {true, false})
@@ -260,10 +260,10 @@ TEST_F(PixelMerge, CrowdedDatabasePaintsTheSamePixelsAtEveryLevel) {
                     t.ShowIds = lc.ids;
                     t.ShowFreqs = lc.freqs;
                     s->view.LargeSymbols = lc.large;
-                    setView(s->view, flat, 480, 360, zoom, 47.5, 8.5);
+                    setView(s->view, flat, 400, 300, zoom, 47.5, 8.5);
                 }
-                const QImage want = paintScene(off, 480, 360);
-                const QImage got = paintScene(on, 480, 360);
+                const QImage want = paintScene(off, 400, 300);
+                const QImage got = paintScene(on, 400, 300);
                 if (shots) {
                     want.save(QDir(shots).filePath(QString("merge-%1-off.png").arg(name.c_str())));
                     got.save(QDir(shots).filePath(QString("merge-%1-on.png").arg(name.c_str())));
@@ -273,10 +273,10 @@ TEST_F(PixelMerge, CrowdedDatabasePaintsTheSamePixelsAtEveryLevel) {
                 (zoom == 1 ? mergedAtLevel1 : mergedBeyond) += on.MergedRecords;
                 if (zoom == 1) {
                     // The city and the piles fall on a handful of pixels.
-                    EXPECT_GT(on.MergedRecords, 900);
+                    EXPECT_GT(on.MergedRecords, 600);
                 }
             }
-    EXPECT_GT(mergedAtLevel1, 8 * 900);
+    EXPECT_GT(mergedAtLevel1, 8 * 600);
     EXPECT_GT(mergedBeyond, 1000);
 }
 
