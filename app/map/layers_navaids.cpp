@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 #include <vector>
 
 using namespace maplayer;
@@ -76,7 +75,9 @@ std::vector<Shown> visibleRecords(MapScene& s, int type, Chars chars) {
     return shown;
 }
 
-QRect canvasArea(const MapView& v) { return QRect(v.OrgX, v.OrgY, std::max(v.CanvasWidth, 0), std::max(v.CanvasHeight, 0)); }
+QRect canvasArea(const MapView& v) {
+    return QRect(v.OrgX, v.OrgY, std::max(v.CanvasWidth, 0), std::max(v.CanvasHeight, 0));
+}
 
 // Which records of SHOWN a zoomed-out VOR or NDB layer draws for the same
 // picture. Each record draws a symbol within SYMBOL around its point and,
@@ -405,7 +406,8 @@ void DrawGps(MapScene& s, QPainter& canvas) {
     }
     BeginFix(s, canvas);
     // Without identifiers every fix is the same triangle in one pen.
-    if (!(ZoomedIn(v) && s.toggles.ShowIds) && DrawOneColourLayer(s, canvas, NAV_FIX, kStampFixTriangle, 4, fixTriangle, every))
+    if (!(ZoomedIn(v) && s.toggles.ShowIds) &&
+        DrawOneColourLayer(s, canvas, NAV_FIX, kStampFixTriangle, 4, fixTriangle, every))
         return;
     s.navIndex.ForEachVisible(v, NAV_FIX, [&](const BglItem& item, int32_t x, int32_t y) {
         DrawFixItem(s, canvas, item, x, y, clGray);

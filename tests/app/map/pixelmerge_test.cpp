@@ -38,10 +38,12 @@ TEST_F(PixelMerge, MaskAgreesWithAPlainGrid) {
     PixelMask mask;
     mask.Reset(region);
     std::vector<char> plain(size_t(region.width() * region.height()), 0);
-    auto at = [&](int x, int y) -> char& { return plain[size_t((y - region.top()) * region.width() + x - region.left())]; };
+    auto at = [&](int x, int y) -> char& {
+        return plain[size_t((y - region.top()) * region.width() + x - region.left())];
+    };
     std::mt19937 rng(11);
-    std::uniform_int_distribution<int> px(region.left() - 20, region.right() + 20), py(region.top() - 8, region.bottom() + 8),
-        size(-3, 90), hsize(-2, 12);
+    std::uniform_int_distribution<int> px(region.left() - 20, region.right() + 20),
+        py(region.top() - 8, region.bottom() + 8), size(-3, 90), hsize(-2, 12);
     auto randomRect = [&] { return QRect(px(rng), py(rng), size(rng), hsize(rng)); };
     auto plainAllSet = [&](const QRect& r) {
         for (int y = r.top(); y < r.top() + r.height(); ++y)
@@ -69,7 +71,8 @@ TEST_F(PixelMerge, MaskAgreesWithAPlainGrid) {
         ASSERT_EQ(mask.AllSet(q), want) << q.x() << "," << q.y() << " " << q.width() << "x" << q.height();
     }
     for (int y = region.top(); y <= region.bottom(); ++y)
-        for (int x = region.left(); x <= region.right(); ++x) ASSERT_EQ(mask.Test(x, y), bool(at(x, y))) << x << "," << y;
+        for (int x = region.left(); x <= region.right(); ++x)
+            ASSERT_EQ(mask.Test(x, y), bool(at(x, y))) << x << "," << y;
     // Both answers were asked for many times.
     EXPECT_GT(full, 40);
     EXPECT_GT(partial, 40);
@@ -87,7 +90,8 @@ TEST(PixelMergeBounds, FixedTwoCharsIsAtLeastWhatPrintfWrites) {
     for (double v : values) {
         for (int width : {0, 6}) {
             char buf[400];
-            const int n = width ? std::snprintf(buf, sizeof buf, "%6.2f", v) : std::snprintf(buf, sizeof buf, "%.2f", v);
+            const int n =
+                width ? std::snprintf(buf, sizeof buf, "%6.2f", v) : std::snprintf(buf, sizeof buf, "%.2f", v);
             const int bound = FixedTwoChars(v, width);
             EXPECT_GE(bound, n) << buf;
             EXPECT_LE(bound, n + 2) << buf;  // close enough to be useful
