@@ -3,6 +3,7 @@
 #include "layerdraw.h"
 #include "maplayers.h"
 #include "mapmath.h"
+#include "pixelmerge.h"
 
 #include <QLine>
 #include <algorithm>
@@ -79,11 +80,20 @@ void DrawAirportZones(MapScene& s, QPainter& canvas) {
     canvas.setBrush(QBrush(ToQColor(s.colors.AptZoneColor), Qt::DiagCrossPattern));
     const bool in = ZoomedIn(v);
     const int32_t ry = in ? v.MetresToPixels(4000) : 0;
+    // Strictly inside the flat window, which both projections keep.
+    auto inWindow = [&](const BglItem& apt) {
+        return v.MapLeft < apt.Lon && apt.Lon < v.MapRight && v.MapBottom < apt.Lat && apt.Lat < v.MapTop;
+    };
+    // Zoomed out every zone is the same mark in one pen.
+    auto mark = [](QPainter& c, int32_t x, int32_t y) {
+        std::vector<QLine> lines;
+        addXMark(lines, x, y);
+        c.drawLines(lines.data(), int(lines.size()));
+    };
+    if (!in && DrawOneColourLayer(s, canvas, NAV_APT, kStampZoneMark, 4, mark, inWindow)) return;
     std::vector<QLine> marks;
     s.navIndex.ForEachVisible(v, NAV_APT, [&](const BglItem& apt, int32_t x, int32_t y) {
-        // Strictly inside the flat window, which both projections keep.
-        if (!(v.MapLeft < apt.Lon && apt.Lon < v.MapRight && v.MapBottom < apt.Lat && apt.Lat < v.MapTop))
-            return;
+        if (!inWindow(apt)) return;
         if (!in) {
             addXMark(marks, x, y);
             return;

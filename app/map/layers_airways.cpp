@@ -4,18 +4,70 @@
 // are written in black, as every text without a colour of its own.
 #include "layerdraw.h"
 #include "maplayers.h"
+#include "pixelmerge.h"
+
+#include <algorithm>
+#include <cmath>
 
 using namespace maplayer;
 
 namespace {
+
+// Without names a layer of segments is lines of one pen: the segments that
+// are one short line go into a OneColourPicture.
+class ShortLines {
+public:
+    ShortLines(MapScene& s, QPainter& canvas, TColor color, bool on) : view_(s.view) {
+        QPen pen = canvas.pen();
+        pen.setWidth(1);  // as DrawGcSegment draws
+        thread_local LineStamps stamps;
+        on_ = on && MergeAllowed(s, canvas) && stamps.Prepare(pen) &&
+              picture_.Begin(canvas, QRect(view_.OrgX, view_.OrgY, std::max(view_.CanvasWidth, 0),
+                                           std::max(view_.CanvasHeight, 0)),
+                             ToQColor(color));
+        stamps_ = &stamps;
+    }
+
+    // True when SEG went into the picture; otherwise it is to be drawn.
+    bool Take(const BglItem& seg) {
+        if (!on_) return false;
+        const double lon1 = seg.Lon, lat1 = seg.Lat, lon2 = seg.Range, lat2 = seg.Course;
+        if (!std::isfinite(lon1) || !std::isfinite(lat1) || !std::isfinite(lon2) || !std::isfinite(lat2) ||
+            (lon1 == lon2 && lat1 == lat2))
+            return false;
+        // Where DrawGcSegment draws the segment as the one line between its
+        // ends' canvas points (short: within the stamps).
+        int32_t x1, y1, x2, y2;
+        const bool vis1 = view_.LtoC(x1, y1, lon1, lat1), vis2 = view_.LtoC(x2, y2, lon2, lat2);
+        if (view_.FlatView ? !(vis1 && vis2) : !(view_.Magnification <= 1 || vis1 || vis2)) return false;
+        const std::vector<QPoint>* stamp = stamps_->Stamp(x2 - x1, y2 - y1);
+        return stamp && picture_.Add(*stamp, LineStamps::kReach, x1, y1);
+    }
+
+    void Draw(QPainter& canvas) {
+        if (on_) picture_.Draw(canvas);
+    }
+
+private:
+    MapView& view_;
+    bool on_ = false;
+    LineStamps* stamps_ = nullptr;
+    OneColourPicture picture_;
+};
 
 void drawAirways(MapScene& s, QPainter& canvas, int type, TColor color) {
     CanvasKeeper keep(canvas);
     MapView& v = s.view;
     const bool names = v.ZoomLevel >= v.SymbolTransition && s.toggles.ShowIds;
     const BglItem* items = GetNavDatabasePtr();
-    for (int32_t i : s.navIndex.Candidates(v, type)) {
+    const std::span<const int32_t> candidates = s.navIndex.Candidates(v, type);
+    ShortLines lines(s, canvas, color, !names && candidates.size() >= kMergeFrom);
+    for (int32_t i : candidates) {
         const BglItem& seg = items[i];
+        if (lines.Take(seg)) {
+            ++s.MergedRecords;
+            continue;
+        }
         DrawGcSegment(v, canvas, seg.Lon, seg.Lat, seg.Range, seg.Course, 10, color);
         if (!names) continue;
         int32_t x1, y1, x2, y2;
@@ -30,6 +82,7 @@ void drawAirways(MapScene& s, QPainter& canvas, int type, TColor color) {
         v.LabelRects.idPlacement(mx, my, false, rect);
         TextOut(canvas, rect.left + 2, rect.top, name, clBlack, s.colors.MapBackGroundColor);
     }
+    lines.Draw(canvas);
 }
 
 }  // namespace

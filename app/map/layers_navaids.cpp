@@ -4,10 +4,13 @@
 #include "layerdraw.h"
 #include "maplayers.h"
 #include "mapmath.h"
+#include "pixelmerge.h"
 
 #include <QLine>
 #include <QRect>
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 using namespace maplayer;
@@ -22,6 +25,88 @@ QString idFreqLine(const MapToggles& t, const QString& id, double freq) {
 }
 
 bool anyLabels(const MapToggles& t) { return t.ShowIds || t.ShowFreqs; }
+
+// The one-line label of a VOR with small symbols: "ID (FREQ)", "ID" or
+// "FREQ", the frequency with two decimals.
+QString vorLine(const MapToggles& t, const BglItem& item) {
+    const QString id = FieldText(item.Id);
+    if (t.ShowIds && t.ShowFreqs) return id + " (" + Fmt("%.2f", item.Freq) + ")";
+    return t.ShowIds ? id : Fmt("%.2f", item.Freq);
+}
+
+// The zoomed-out symbols: a VOR's square, an NDB's cross, the mark of an
+// ILS, a fix's triangle.
+void vorBox(QPainter& canvas, int32_t x, int32_t y) {
+    Polyline(canvas, {{x - 2, y - 2}, {x + 1, y - 2}, {x + 1, y + 1}, {x - 2, y + 1}, {x - 2, y - 2}});
+}
+void ndbCross(QPainter& canvas, int32_t x, int32_t y) {
+    Line(canvas, x - 2, y, x + 4, y);
+    Line(canvas, x, y - 2, x, y + 4);
+}
+void ilsMark(QPainter& canvas, int32_t x, int32_t y) {
+    Line(canvas, x - 1, y - 1, x + 3, y + 3);
+    Line(canvas, x + 2, y - 1, x - 2, y + 3);
+}
+void fixTriangle(QPainter& canvas, int32_t x, int32_t y) {
+    Polyline(canvas, {{x - 3, y + 3}, {x, y - 3}, {x + 3, y + 3}, {x - 3, y + 3}});
+}
+
+// Characters of an identifier field at most (trailing blanks included).
+int32_t idChars(const BglItem& item) {
+    int32_t n = 0;
+    while (n < int32_t(sizeof item.Id) && item.Id[n]) ++n;
+    return n;
+}
+
+// A visible record with its canvas point and a bound of its label's length,
+// in drawing order.
+struct Shown {
+    const BglItem* item;
+    int32_t x, y, chars;
+};
+
+// The visible records of TYPE, CHARS(item) taken while the record is at hand.
+template <typename Chars>
+std::vector<Shown> visibleRecords(MapScene& s, int type, Chars chars) {
+    std::vector<Shown> shown;
+    s.navIndex.ForEachVisible(s.view, type, [&](const BglItem& item, int32_t x, int32_t y) {
+        shown.push_back({&item, x, y, chars(item)});
+    });
+    return shown;
+}
+
+QRect canvasArea(const MapView& v) {
+    return QRect(v.OrgX, v.OrgY, std::max(v.CanvasWidth, 0), std::max(v.CanvasHeight, 0));
+}
+
+// Which records of SHOWN a zoomed-out VOR or NDB layer draws for the same
+// picture. Each record draws a symbol within SYMBOL around its point and,
+// with LABELS, then a text at 4 pixels below it on an opaque cell (LINE
+// gives the text). Walking backwards: a record whose pixels all lie under
+// the cells of later records, or (without labels) whose symbol a later
+// record draws at the same point, is left out.
+template <typename Line>
+std::vector<char> recordsToDraw(MapScene& s, QPainter& canvas, const std::vector<Shown>& shown, QRect symbol,
+                                bool labels, Line line) {
+    if (shown.size() < kMergeFrom) return std::vector<char>(shown.size(), 1);
+    std::vector<char> draw(shown.size(), 0);
+    PixelMask mask;
+    mask.Reset(canvasArea(s.view));
+    const LabelInk& ink = LabelInk::Of(canvas);
+    for (size_t i = shown.size(); i-- > 0;) {
+        const Shown& r = shown[i];
+        if (!labels) {
+            draw[i] = mask.Claim(r.x, r.y);
+            continue;
+        }
+        const QRect reach = symbol.translated(r.x, r.y) | ink.Reach(r.x, r.y + 4, r.chars);
+        if (mask.AllSet(reach)) continue;
+        draw[i] = 1;
+        const QString text = line(*r.item);
+        if (!text.isEmpty()) mask.SetRect(QRect(QPoint(r.x, r.y + 4), TextSize(canvas, text)));
+    }
+    return draw;
+}
 
 // The lines of a VOR's or NDB's label box with large symbols: the name and
 // IDFREQ (both on) or the identifier (ids only); the frequency alone.
@@ -69,7 +154,7 @@ void BeginVor(MapScene& s, QPainter& canvas) {
 void DrawVorItem(MapScene& s, QPainter& canvas, const BglItem& item, int32_t x, int32_t y) {
     const MapView& v = s.view;
     const MapToggles& t = s.toggles;
-    Polyline(canvas, {{x - 2, y - 2}, {x + 1, y - 2}, {x + 1, y + 1}, {x - 2, y + 1}, {x - 2, y - 2}});
+    vorBox(canvas, x, y);
     const bool in = ZoomedIn(v);
     int32_t o = 0;
     if (in) {
@@ -83,12 +168,7 @@ void DrawVorItem(MapScene& s, QPainter& canvas, const BglItem& item, int32_t x, 
                       s.colors.VorTextColor);
         return;
     }
-    QString text;
-    if (t.ShowIds && t.ShowFreqs)
-        text = id + " (" + Fmt("%.2f", item.Freq) + ")";
-    else
-        text = t.ShowIds ? id : Fmt("%.2f", item.Freq);
-    TextOut(canvas, x, y + o + 4, text, s.colors.VorTextColor, s.colors.MapBackGroundColor);
+    TextOut(canvas, x, y + o + 4, vorLine(t, item), s.colors.VorTextColor, s.colors.MapBackGroundColor);
 }
 
 void BeginNdb(MapScene& s, QPainter& canvas) {
@@ -109,8 +189,7 @@ void DrawNdbItem(MapScene& s, QPainter& canvas, const BglItem& item, int32_t x, 
         CanvasEllipse(canvas, x - r2, y - r2, x + r2, y + r2);
         o = r1 - 2;
     } else {
-        Line(canvas, x - 2, y, x + 4, y);
-        Line(canvas, x, y - 2, x, y + 4);
+        ndbCross(canvas, x, y);
     }
     if (!anyLabels(t)) return;
     const QString id = FieldText(item.Id);
@@ -142,7 +221,7 @@ void DrawFixItem(MapScene& s, QPainter& canvas, const BglItem& item, int32_t x, 
         canvas.setPen(pen);
         return;
     }
-    Polyline(canvas, {{x - 3, y + 3}, {x, y - 3}, {x + 3, y + 3}, {x - 3, y + 3}});
+    fixTriangle(canvas, x, y);
     if (ZoomedIn(v) && s.toggles.ShowIds)
         TextOut(canvas, x - 5, y + 6, FieldText(item.Id), s.colors.FixesTextColor,
                 s.colors.MapBackGroundColor);
@@ -153,17 +232,58 @@ void DrawFixItem(MapScene& s, QPainter& canvas, const BglItem& item, int32_t x, 
 void DrawVor(MapScene& s, QPainter& canvas) {
     CanvasKeeper keep(canvas);
     BeginVor(s, canvas);
-    s.navIndex.ForEachVisible(s.view, NAV_VOR, [&](const BglItem& item, int32_t x, int32_t y) {
-        DrawVorItem(s, canvas, item, x, y);
+    const MapToggles& t = s.toggles;
+    if (ZoomedIn(s.view) || !MergeAllowed(s, canvas)) {
+        s.navIndex.ForEachVisible(s.view, NAV_VOR, [&](const BglItem& item, int32_t x, int32_t y) {
+            DrawVorItem(s, canvas, item, x, y);
+        });
+        return;
+    }
+    // Zoomed out: the square (x-2, y-2)..(x+1, y+1) and the line below.
+    if (!anyLabels(t) &&
+        DrawOneColourLayer(s, canvas, NAV_VOR, kStampVorBox, 3, vorBox, [](const BglItem&) { return true; }))
+        return;
+    const std::vector<Shown> shown = visibleRecords(s, NAV_VOR, [&](const BglItem& item) {
+        const int32_t freq = FixedTwoChars(double(item.Freq));
+        return t.ShowIds ? idChars(item) + (t.ShowFreqs ? 3 + freq : 0) : freq;
     });
+    const std::vector<char> draw = recordsToDraw(s, canvas, shown, QRect(-3, -3, 6, 6), anyLabels(t),
+                                                 [&](const BglItem& item) { return vorLine(t, item); });
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (draw[i])
+            DrawVorItem(s, canvas, *shown[i].item, shown[i].x, shown[i].y);
+        else
+            ++s.MergedRecords;
+    }
 }
 
 void DrawNdb(MapScene& s, QPainter& canvas) {
     CanvasKeeper keep(canvas);
     BeginNdb(s, canvas);
-    s.navIndex.ForEachVisible(s.view, NAV_NDB, [&](const BglItem& item, int32_t x, int32_t y) {
-        DrawNdbItem(s, canvas, item, x, y);
+    const MapToggles& t = s.toggles;
+    if (ZoomedIn(s.view) || !MergeAllowed(s, canvas)) {
+        s.navIndex.ForEachVisible(s.view, NAV_NDB, [&](const BglItem& item, int32_t x, int32_t y) {
+            DrawNdbItem(s, canvas, item, x, y);
+        });
+        return;
+    }
+    // Zoomed out: the cross (x-2..x+4, y-2..y+4) and the line below.
+    if (!anyLabels(t) &&
+        DrawOneColourLayer(s, canvas, NAV_NDB, kStampNdbCross, 5, ndbCross, [](const BglItem&) { return true; }))
+        return;
+    const std::vector<Shown> shown = visibleRecords(s, NAV_NDB, [&](const BglItem& item) {
+        const int32_t freq = FixedTwoChars(double(item.Freq), 6);
+        return t.ShowIds ? idChars(item) + (t.ShowFreqs ? 3 + freq : 0) : freq;
     });
+    const std::vector<char> draw =
+        recordsToDraw(s, canvas, shown, QRect(-3, -3, 9, 9), anyLabels(t),
+                      [&](const BglItem& item) { return idFreqLine(t, FieldText(item.Id), item.Freq); });
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (draw[i])
+            DrawNdbItem(s, canvas, *shown[i].item, shown[i].x, shown[i].y);
+        else
+            ++s.MergedRecords;
+    }
 }
 
 void DrawAtis(MapScene& s, QPainter& canvas) {
@@ -195,12 +315,23 @@ void DrawAtis(MapScene& s, QPainter& canvas) {
 void DrawMarkers(MapScene& s, QPainter& canvas, int type) {
     if (!ZoomedIn(s.view)) return;
     const TColor color = type == NAV_IM ? s.colors.ImColor : type == NAV_MM ? s.colors.MmColor : s.colors.OmColor;
+    CanvasKeeper keep(canvas);
     std::vector<QRect> boxes;
     s.navIndex.ForEachVisible(s.view, type, [&](const BglItem&, int32_t x, int32_t y) {
         boxes.emplace_back(x - 2, y - 2, 3, 3);  // the rectangle (x-2, y-2, x+2, y+2)
     });
     if (boxes.empty()) return;
-    CanvasKeeper keep(canvas);
+    if (boxes.size() >= kMergeFrom && MergeAllowed(s, canvas)) {
+        // A filled box covers its neighbours drawn before it: the last box at
+        // a point stays, in its place in the order.
+        PixelMask taken;
+        taken.Reset(canvasArea(s.view));
+        size_t kept = boxes.size();
+        for (size_t i = boxes.size(); i-- > 0;)
+            if (taken.Claim(boxes[i].x() + 2, boxes[i].y() + 2)) boxes[--kept] = boxes[i];
+        boxes.erase(boxes.begin(), boxes.begin() + std::ptrdiff_t(kept));
+        s.MergedRecords += int64_t(kept);
+    }
     SetPen(canvas, color);
     SetBrush(canvas, clSilver);
     canvas.drawRects(boxes.data(), int(boxes.size()));
@@ -214,9 +345,11 @@ void DrawIls(MapScene& s, QPainter& canvas) {
     const MapToggles& t = s.toggles;
     const bool in = ZoomedIn(v);
     const int32_t length = in ? v.MetresToPixels(4000) : 0;
+    // Zoomed out every ILS is the same mark in one pen.
+    if (!in && DrawOneColourLayer(s, canvas, NAV_ILS, kStampIlsMark, 4, ilsMark, [](const BglItem&) { return true; }))
+        return;
     s.navIndex.ForEachVisible(v, NAV_ILS, [&](const BglItem& item, int32_t x, int32_t y) {
-        Line(canvas, x - 1, y - 1, x + 3, y + 3);
-        Line(canvas, x + 2, y - 1, x - 2, y + 3);
+        ilsMark(canvas, x, y);
         if (!in) return;
         const double course = item.Course * kDegToRad;
         int32_t dx = RoundToInt(std::sin(course) * length);
@@ -260,15 +393,22 @@ void DrawIls(MapScene& s, QPainter& canvas) {
 void DrawGps(MapScene& s, QPainter& canvas) {
     CanvasKeeper keep(canvas);
     MapView& v = s.view;
+    auto every = [](const BglItem&) { return true; };
     if (v.ZoomLevel < v.SymbolTransition) {
         // One grey pixel per fix, in one call.
+        SetPen(canvas, clGray);
+        auto point = [](QPainter& c, int32_t x, int32_t y) { c.drawPoint(x, y); };
+        if (DrawOneColourLayer(s, canvas, NAV_FIX, kStampFixPoint, 1, point, every)) return;
         std::vector<QPoint> points;
         s.navIndex.ForEachVisible(v, NAV_FIX, [&](const BglItem&, int32_t x, int32_t y) { points.emplace_back(x, y); });
-        SetPen(canvas, clGray);
         if (!points.empty()) canvas.drawPoints(points.data(), int(points.size()));
         return;
     }
     BeginFix(s, canvas);
+    // Without identifiers every fix is the same triangle in one pen.
+    if (!(ZoomedIn(v) && s.toggles.ShowIds) &&
+        DrawOneColourLayer(s, canvas, NAV_FIX, kStampFixTriangle, 4, fixTriangle, every))
+        return;
     s.navIndex.ForEachVisible(v, NAV_FIX, [&](const BglItem& item, int32_t x, int32_t y) {
         DrawFixItem(s, canvas, item, x, y, clGray);
     });

@@ -178,6 +178,7 @@ bool DrawGcSegment(MapView& v, QPainter& canvas, double lon1, double lat1, doubl
 void DrawMapPaint(MapScene& s, QPainter& canvas, const PaintTarget& target) {
     MapView& v = s.view;
     PaintScope scope(canvas, v);
+    s.MergedRecords = 0;
 
     const QColor background = target.printing ? QColor(Qt::white) : ToQColor(s.colors.MapBackGroundColor);
     v.OrgX = target.orgX;

@@ -43,6 +43,10 @@ struct MapScene {
     NavCullIndex navIndex;  // visible navaids by type, for the layers
     std::vector<FlightTrackEntry> FlightTrack;  // the imported track (toggles.TrackShown)
     bool FirstPaint = true;
+    // Symbols of a kind that fall on one pixel, or under a later label cell,
+    // are drawn once (the same picture); false draws every record.
+    bool MergeSymbols = true;
+    int64_t MergedRecords = 0;  // records the last paint left out that way
 };
 
 // Where a paint goes. The screen: origin (0, 0), the paint box's size, the

@@ -21,6 +21,9 @@
 // density, where the smaller canvas's edges (fewer neighbours) make its
 // labels a little cheaper.
 //
+// Every paint is measured twice: merging symbols per pixel on (as the map
+// paints) and off ("/every": every record drawn, as before merging).
+//
 // At the end the program prints the ratios of the goals, from the medians
 // when repetitions were asked for.
 #include "mappaint.h"
@@ -141,10 +144,11 @@ MapOutline& coastlines() {
     return outline;
 }
 
-void BM_Paint(benchmark::State& state, bool flat, int zoom, int navaids) {
+void BM_Paint(benchmark::State& state, bool flat, int zoom, int navaids, bool merge) {
     ensureDatabase(navaids);
     MapScene scene;
     scene.FirstPaint = false;
+    scene.MergeSymbols = merge;
     scene.outline = coastlines();
     MapToggles& t = scene.toggles;
     t.ShowVor = t.ShowNdb = t.ShowAirports = t.ShowFixes = t.ShowIls = t.ShowMap = true;
@@ -174,6 +178,7 @@ void BM_Paint(benchmark::State& state, bool flat, int zoom, int navaids) {
     for (int type : kKinds)
         scene.navIndex.ForEachVisible(v, type, [&](const BglItem&, int32_t, int32_t) { ++shown; });
     state.counters["shown"] = shown;
+    state.counters["merged"] = double(scene.MergedRecords);
     state.counters["coast_points"] = double(scene.outline.MapPoints.size());
 }
 
@@ -211,34 +216,40 @@ void BM_Labels(benchmark::State& state, int count, double area, bool indexed) {
     }
 }
 
-// Keeps each benchmark's time (its median when repeated) for the ratios.
+// Keeps each benchmark's real and CPU time (their medians when repeated) for
+// the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> seconds;
+    std::map<std::string, double> seconds, cpuSeconds;
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
-            const double s = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+            const double unit = benchmark::GetTimeUnitMultiplier(r.time_unit);
+            const double s = r.GetAdjustedRealTime() / unit, cpu = r.GetAdjustedCPUTime() / unit;
+            const std::string name = r.run_name.str();
             if (r.run_type == Run::RT_Aggregate) {
-                if (r.aggregate_name == "median") seconds[r.run_name.str()] = s;
-            } else if (!seconds.count(r.run_name.str()) || r.repetitions <= 1) {
-                seconds[r.run_name.str()] = s;
+                if (r.aggregate_name == "median") seconds[name] = s, cpuSeconds[name] = cpu;
+            } else if (!seconds.count(name) || r.repetitions <= 1) {
+                seconds[name] = s, cpuSeconds[name] = cpu;
             }
         }
     }
+    // Real time, the CPU time ratio in brackets; a goal is judged on CPU time.
     void ratio(const char* what, const std::string& a, const std::string& b, double goal) {
         if (!seconds.count(a) || !seconds.count(b)) return;
-        const double r = seconds[a] / seconds[b];
-        std::printf("%-48s %9.3f ms / %9.3f ms = %6.2f", what, seconds[a] * 1e3, seconds[b] * 1e3, r);
+        const double r = seconds[a] / seconds[b], c = cpuSeconds[a] / cpuSeconds[b];
+        std::printf("%-48s %9.3f ms / %9.3f ms = %6.2f (CPU %6.2f)", what, seconds[a] * 1e3, seconds[b] * 1e3, r, c);
         if (goal > 0)
-            std::printf("  (goal <= %.1f) %s", goal, r <= goal ? "ok" : "MISSED");
+            std::printf("  (goal <= %.1f) %s", goal, c <= goal ? "ok" : "MISSED");
         std::printf("\n");
     }
 };
 
-std::string paintName(bool flat, int zoom, int navaids) {
+// EVERY: merging symbols per pixel off, every record drawn (the paint as it
+// was before merging).
+std::string paintName(bool flat, int zoom, int navaids, bool every = false) {
     return std::string("Paint/") + (flat ? "flat" : "round") + "/zoom:" + std::to_string(zoom) +
-           "/navaids:" + std::to_string(navaids);
+           "/navaids:" + std::to_string(navaids) + (every ? "/every" : "");
 }
 
 }  // namespace
@@ -250,8 +261,10 @@ int main(int argc, char** argv) {
     for (int navaids : {20000, 2000000})
         for (bool flat : {true, false})
             for (int zoom : {1, 6, 10})
-                benchmark::RegisterBenchmark(paintName(flat, zoom, navaids).c_str(), BM_Paint, flat, zoom, navaids)
-                    ->Unit(benchmark::kMillisecond);
+                for (bool every : {false, true})
+                    benchmark::RegisterBenchmark(paintName(flat, zoom, navaids, every).c_str(), BM_Paint, flat,
+                                                 zoom, navaids, !every)
+                        ->Unit(benchmark::kMillisecond);
     // One label per 1,920 square pixels: 250 on an 800 x 600 map, crowded
     // enough that most labels must move. "crowded": twice as dense.
     struct LabelCase {
@@ -271,6 +284,17 @@ int main(int argc, char** argv) {
     for (bool flat : {true, false})
         reporter.ratio(flat ? "zoom 10 flat: 2,000,000 / 20,000 navaids" : "zoom 10 round: 2,000,000 / 20,000 navaids",
                        paintName(flat, 10, 2000000), paintName(flat, 10, 20000), 1.5);
+    for (bool flat : {true, false})
+        reporter.ratio(flat ? "zoom 1 flat: 2,000,000 / 20,000 navaids" : "zoom 1 round: 2,000,000 / 20,000 navaids",
+                       paintName(flat, 1, 2000000), paintName(flat, 1, 20000), 3);
+    // Each paint against the same paint drawing every record.
+    for (int navaids : {20000, 2000000})
+        for (bool flat : {true, false})
+            for (int zoom : {1, 6, 10}) {
+                const std::string what = std::string("merged / every: ") + (flat ? "flat" : "round") + " zoom " +
+                                         std::to_string(zoom) + ", " + std::to_string(navaids);
+                reporter.ratio(what.c_str(), paintName(flat, zoom, navaids), paintName(flat, zoom, navaids, true), 0);
+            }
     reporter.ratio("labels (grid): 5,000 / 500", "Labels/grid/5000", "Labels/grid/500", 12);
     reporter.ratio("labels (plain walk, for comparison): 5,000 / 500", "Labels/plain/5000", "Labels/plain/500", 0);
     reporter.ratio("labels (grid, crowded): 5,000 / 500", "Labels/grid-crowded/5000", "Labels/grid-crowded/500", 0);
