@@ -92,10 +92,38 @@ bool WriteErrorLines(const std::string& path, const std::vector<std::string>& li
 
 TDatabaseBuild::TDatabaseBuild(TBglScanObject& scanner) : scanner_(scanner) {}
 
+bool ReadBuildSettings(const std::string& database, SceneryIndexSettings& settings, std::string& why) {
+    SceneryIndex index;
+    if (!index.Load(HostPath(database), why)) return false;
+    settings = index.Settings;
+    return true;
+}
+
 TDatabaseBuild::Result TDatabaseBuild::Run(const std::string& output) {
     ScannedFiles.clear();
     ErrorLines.clear();
+    DecodedFiles.clear();
     Abort = false;
+    index_.Clear();
+    // Frees the indexes when the build is over, however it ends.
+    struct ReleaseIndexes {
+        TDatabaseBuild& build;
+        ~ReleaseIndexes() {
+            build.index_.Clear();
+            build.previous_ = SceneryIndex();
+            build.usePrevious_ = false;
+        }
+    } release{*this};
+
+    // The index of the database to update is read before anything is
+    // written: the update may replace that very file.
+    std::string notice;
+    usePrevious_ = false;
+    if (!UpdateFrom.empty()) {
+        std::string why;
+        usePrevious_ = previous_.Load(HostPath(UpdateFrom), why);
+        if (!usePrevious_) notice = UpdateFrom + ": " + why + "; every scenery file is scanned.";
+    }
 
     // Absolute, so that entering the simulator folder does not move it.
     std::error_code ec;
@@ -138,7 +166,25 @@ TDatabaseBuild::Result TDatabaseBuild::Run(const std::string& output) {
     }
     if (result.written() && ::rename(temp.c_str(), target.c_str()) != 0)
         result = {Outcome::Failed, "Error. Can't create " + output + "\r\rWin32 Error Code " + krv::integer(errno)};
-    if (!result.written()) ::unlink(temp.c_str());
+    if (!result.written()) {
+        ::unlink(temp.c_str());
+        return result;
+    }
+    result.notice = notice;
+
+    SceneryIndexSettings settings;
+    settings.simulator = int(Simulator);
+    settings.library = Library;
+    settings.fsFolder = SimulatorFolder;
+    settings.removeDuplicates = GetDuplicateMode() >= 1;
+    for (size_t i = 0; i < Areas.AreaPaths.size() && i < Checked.size(); ++i)
+        if (Checked[i]) settings.areas.push_back(Areas.AreaPaths[i]);
+    int err = 0;
+    if (!index_.Write(target.string(), settings, err)) {
+        if (!result.notice.empty()) result.notice += "\r";
+        result.notice += "The scenery index of " + output + " could not be written (Win32 Error Code " +
+                         krv::integer(err) + "); the next update scans every scenery file.";
+    }
     return result;
 }
 
@@ -200,11 +246,36 @@ void TDatabaseBuild::FileFinderFileFound(const std::string& path) {
     scanner_.FileToRead = lower;
     if (!ScannedFiles.insert(lower).second) return;
     if (OnFileScan) OnFileScan(lower);
-    struct Reset {
-        TBglScanObject& scanner;
-        ~Reset() { scanner.ResetScanState(); }
-    } reset{scanner_};
-    scanner_.ScanFile();
+    const std::string host = HostPath(lower);
+    ScannedFileState state;
+    const bool known = ScannedStateOf(host, uint8_t(scanner_.SimType), state);
+    if (usePrevious_ && known) {
+        const SceneryIndex::Entry* entry = previous_.Find(lower);
+        if (entry && entry->state == state) {
+            scanner_.PlayRecording(entry->recording);
+            index_.Reuse(*entry);
+            return;
+        }
+    }
+
+    recording_.clear();
+    int32_t scanned;
+    {
+        struct Reset {
+            TBglScanObject& scanner;
+            ~Reset() {
+                scanner.Recording = nullptr;
+                scanner.ResetScanState();
+            }
+        } reset{scanner_};
+        scanner_.Recording = &recording_;
+        scanner_.SetFileToRead(lower, host);
+        scanned = scanner_.ScanFile();
+    }
+    DecodedFiles.push_back(lower);
+    // A file that could not be opened is tried again by the next update.
+    if (known && (scanned == 0 || scanned == 5)) index_.Add(lower, state, recording_.bytes);
+    scanner_.PlayRecording(recording_.bytes);
 }
 
 void TDatabaseBuild::CollectScanError(uint32_t code, const std::string& text) {
