@@ -192,8 +192,7 @@ TEST_F(BuildTest, MissingSimulatorWritesNothing) {
         EXPECT_EQ(result.message, c.box);
         EXPECT_EQ(boxes, std::vector<std::string>{c.box});
         EXPECT_EQ(readText(output()), "the database of yesterday");
-        // The database and its scenery index; no temporary file is left.
-    EXPECT_EQ(databaseFolder(), (std::vector<std::string>{"new.kvd", "new.kvx"}));
+        EXPECT_EQ(databaseFolder(), (std::vector<std::string>{"new.kvd"}));
         EXPECT_EQ(fs::current_path(), before);
     }
     // The folder given by the caller stands in for the registry's.
@@ -216,8 +215,7 @@ TEST_F(BuildTest, FailedWriteLeavesTheOldFile) {
     EXPECT_NE(result.message.find(output() + "\r"), std::string::npos) << result.message;
     EXPECT_NE(result.message.find("Win32 Error Code 27"), std::string::npos) << result.message;
     EXPECT_EQ(readText(output()), "the database of yesterday");
-    // The database and its scenery index; no temporary file is left.
-    EXPECT_EQ(databaseFolder(), (std::vector<std::string>{"new.kvd", "new.kvx"}));
+    EXPECT_EQ(databaseFolder(), (std::vector<std::string>{"new.kvd"}));
     EXPECT_EQ(build.ErrorLines.size(), 3u);  // the lines collected before stay
 
     // Nor can it be created where no folder is.
