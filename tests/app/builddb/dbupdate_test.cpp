@@ -264,3 +264,122 @@ TEST_F(Fs2002Update, EqualsTheFullBuildAfterEveryKindOfChange) {
         }
     }
 }
+
+TEST_F(Fs2002Update, AnIndexThatCannotBeUsedMeansEveryFileScannedSaidOnce) {
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        const char* reason;
+    } cases[] = {
+        {"no index", [this] { fs::remove(output("old.kvx")); }, "it has no scenery index"},
+        {"a byte changed",
+         [this] {
+             Bytes index = readFile(output("old.kvx"));
+             index[index.size() / 2] ^= 0x40;
+             writeFile(output("old.kvx"), index);
+         },
+         "its scenery index is damaged"},
+        {"cut short",
+         [this] {
+             Bytes index = readFile(output("old.kvx"));
+             index.resize(index.size() - 10);
+             writeFile(output("old.kvx"), index);
+         },
+         "its scenery index is damaged"},
+        {"not an index", [this] { writeFile(output("old.kvx"), Bytes(64, 'x')); }, "its scenery index is damaged"},
+        {"another version of the index",
+         [this] {
+             Bytes index = readFile(output("old.kvx"));
+             index[8] = 7;
+             writeFile(output("old.kvx"), index);
+         },
+         "its scenery index is of another version"},
+        {"the database saved again since",
+         [this] {
+             // Same bytes, written later: the index may not describe it.
+             writeFile(output("old.kvd"), readFile(output("old.kvd")));
+             const timespec times[2] = {{kFirstTime, 0}, {kFirstTime, 0}};
+             ASSERT_EQ(utimensat(AT_FDCWD, output("old.kvd").c_str(), times, 0), 0);
+         },
+         "its scenery index belongs to another version of the database file"},
+    };
+    for (const Case& c : cases) {
+        writeInstallation();
+        SetDuplicateMode(1);
+        ASSERT_TRUE(run("old.kvd").result.written()) << c.what;
+        c.spoil();
+        put("FS2002/Scenery/B/b4.bgl", sceneryFile(4, 1), kFirstTime + 60);
+
+        const BuildOutcome update = run("update.kvd", "old.kvd");
+        const BuildOutcome full = run("full.kvd");
+        EXPECT_EQ(update.result.outcome, TDatabaseBuild::Outcome::Built) << c.what;
+        EXPECT_EQ(update.result.notice, output("old.kvd") + ": " + c.reason + "; every scenery file is scanned.")
+            << c.what;
+        EXPECT_EQ(update.decoded.size(), 8u) << c.what;
+        EXPECT_TRUE(update.database == full.database) << c.what;
+        EXPECT_TRUE(update.magVar == full.magVar) << c.what;
+
+        // The update wrote a sound index of its own: the next one uses it.
+        const BuildOutcome again = run("again.kvd", "update.kvd");
+        EXPECT_EQ(again.result.notice, "") << c.what;
+        EXPECT_TRUE(again.decoded.empty()) << c.what;
+        EXPECT_TRUE(again.database == full.database) << c.what;
+    }
+}
+
+TEST_F(Fs2002Update, InPlaceAndTheSettingsKept) {
+    SetDuplicateMode(1);
+    checked[1] = false;  // area B left out
+    ASSERT_TRUE(run("old.kvd").result.written());
+    SceneryIndexSettings settings;
+    std::string why;
+    ASSERT_TRUE(ReadBuildSettings(output("old.kvd"), settings, why)) << why;
+    EXPECT_EQ(settings.simulator, int(BuildSimulator::Fs2002));
+    EXPECT_EQ(settings.library, "C:\\FS2002\\scenery.cfg");
+    EXPECT_TRUE(settings.removeDuplicates);
+    EXPECT_EQ(settings.areas, (std::vector<std::string>{"C:\\FS2002\\Scenery\\A\\*.bgl", "C:\\FS2002\\Scenery\\C\\*.bgl"}));
+
+    // The database updated over itself, twice; area B's changed file is not
+    // part of it.
+    put("FS2002/Scenery/A/a2.bgl", sceneryFile(2, 1), kFirstTime + 60);
+    put("FS2002/Scenery/B/b4.bgl", sceneryFile(4, 1), kFirstTime + 60);
+    EXPECT_EQ(run("old.kvd", "old.kvd").decoded, std::set<std::string>{"a2.bgl"});
+    const BuildOutcome second = run("old.kvd", "old.kvd");
+    EXPECT_EQ(second.result.notice, "");
+    EXPECT_TRUE(second.decoded.empty());
+    EXPECT_TRUE(second.database == run("full.kvd").database);
+}
+
+TEST_F(UpdateTest, Fs98RunwaysAndFilesThatAreNoScenery) {
+    // Three files of one FS98 folder, the same runway in the first two.
+    const auto runwayFile = [](int serial, double lon) {
+        Fs98Runway r;
+        r.latMetres = 4445000;
+        r.rawLon = rawLongitude(lon);
+        r.altMetres = 100;
+        r.length = int16_t(5000 + serial);
+        r.width = 100;
+        r.number = 0xC9;  // 9C
+        r.surface = 1;
+        SceneryBuilder b;
+        b.fs98Runways = {r};
+        return b.build();
+    };
+    sim = BuildSimulator::Fs98;
+    area("Area 1", "C:\\FS98\\Scenery\\Area1\\*.bgl");
+    put("FS98/Scenery/Area1/r1.bgl", runwayFile(1, -80));
+    put("FS98/Scenery/Area1/r2.bgl", runwayFile(2, -80));
+    put("FS98/Scenery/Area1/r3.bgl", runwayFile(3, -70));
+    drive.put("FS98/Scenery/Area1/readme.txt", std::string(300, 'x'));
+    setTime("FS98/Scenery/Area1/readme.txt", kFirstTime);
+    SetDuplicateMode(1);
+    ASSERT_TRUE(run("old.kvd").result.written());
+    EXPECT_EQ(fileIdents(output("old.kvd")).size(), 2u);
+
+    fs::remove(host("FS98/Scenery/Area1/r1.bgl"));  // r2's runway comes through now
+    drive.put("FS98/Scenery/Area1/readme.txt", std::string(200, 'y'));
+    setTime("FS98/Scenery/Area1/readme.txt", kFirstTime + 60);
+    const BuildOutcome update = expectUpdateEqualsFullBuild("FS98");
+    EXPECT_EQ(update.decoded, std::set<std::string>{"readme.txt"});
+    EXPECT_EQ(fileIdents(output("update.kvd")).size(), 2u);
+}
