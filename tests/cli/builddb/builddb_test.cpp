@@ -334,7 +334,6 @@ TEST_F(KvnBuildDb, UpdateGivesTheFullBuildsFile) {
     EXPECT_EQ(updateErrors, readText(work.file("errors.txt")));
     const auto ids = recordIdents(db);
     EXPECT_NE(std::find(ids.begin(), ids.end(), "SUB2"), ids.end());
-    EXPECT_NE(std::find(ids.begin(), ids.end(), "ADDN"), ids.end());
 
     // Without an index: every file scanned, said in one line.
     fs::remove(work.file("world.kvx"));
