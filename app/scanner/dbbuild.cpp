@@ -93,10 +93,7 @@ bool WriteErrorLines(const std::string& path, const std::vector<std::string>& li
 TDatabaseBuild::TDatabaseBuild(TBglScanObject& scanner) : scanner_(scanner) {}
 
 bool ReadBuildSettings(const std::string& database, SceneryIndexSettings& settings, std::string& why) {
-    SceneryIndex index;
-    if (!index.Load(HostPath(database), why)) return false;
-    settings = index.Settings;
-    return true;
+    return SceneryIndex::ReadSettings(HostPath(database), settings, why);
 }
 
 TDatabaseBuild::Result TDatabaseBuild::Run(const std::string& output) {

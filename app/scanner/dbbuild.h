@@ -117,6 +117,7 @@ private:
     ScanRecording recording_;
 };
 
-// The build settings a database was built with, from its scenery index
-// (DATABASE a Windows or host path). False with the reason in WHY.
+// The build settings a database was built with, from the header of its
+// scenery index (DATABASE a Windows or host path). False with the reason in
+// WHY when the index is missing or its header cannot be used.
 bool ReadBuildSettings(const std::string& database, SceneryIndexSettings& settings, std::string& why);

@@ -128,14 +128,51 @@ bool ScannedStateOf(const std::string& hostPath, uint8_t simType, ScannedFileSta
 
 // ---- reading ---------------------------------------------------------------------
 
+namespace {
+
+// The header of the index in DATA: false with WHY when it cannot be used;
+// else its end (the first entry) in END.
+bool readHeader(const std::string& data, SceneryIndexSettings& settings, size_t& end, std::string& why) {
+    const char* d = data.data();
+    const size_t size = data.size();
+    why = "its scenery index is damaged";
+    if (size < kFixedHeader || std::memcmp(d, kMagic, sizeof kMagic) != 0) return false;
+    if (take<uint32_t>(d + 8) != kVersion) {
+        why = "its scenery index is of another version";
+        return false;
+    }
+    const uint32_t settingsLength = take<uint32_t>(d + 32);
+    if (size - kFixedHeader < uint64_t(settingsLength) + 8) return false;
+    const size_t headerEnd = kFixedHeader + settingsLength;
+    if (take<uint64_t>(d + headerEnd) != hashBytes(d, headerEnd)) return false;
+    readSettings(std::string_view(d + kFixedHeader, settingsLength), settings);
+    end = headerEnd + 8;
+    why.clear();
+    return true;
+}
+
+bool readIndexFile(const std::string& database, std::string& data, std::string& why) {
+    int err = 0;
+    if (readAll(SceneryIndexPath(database), data, err)) return true;
+    why = err == ENOENT ? "it has no scenery index" : "its scenery index cannot be read";
+    data.clear();
+    return false;
+}
+
+}  // namespace
+
+bool SceneryIndex::ReadSettings(const std::string& database, SceneryIndexSettings& settings, std::string& why) {
+    std::string data;
+    size_t end = 0;
+    return readIndexFile(database, data, why) && readHeader(data, settings, end, why);
+}
+
 bool SceneryIndex::Load(const std::string& database, std::string& why) {
     entries_.clear();
     data_.clear();
     Settings = {};
-    const std::string path = SceneryIndexPath(database);
-    int err = 0;
-    if (!readAll(path, data_, err)) {
-        why = err == ENOENT ? "it has no scenery index" : "its scenery index cannot be read";
+    size_t at = 0;
+    if (!readIndexFile(database, data_, why) || !readHeader(data_, Settings, at, why)) {
         data_.clear();
         return false;
     }
@@ -147,20 +184,9 @@ bool SceneryIndex::Load(const std::string& database, std::string& why) {
     };
     const char* d = data_.data();
     const size_t size = data_.size();
-    if (size < kFixedHeader || std::memcmp(d, kMagic, sizeof kMagic) != 0) return damaged();
-    if (take<uint32_t>(d + 8) != kVersion) {
-        why = "its scenery index is of another version";
-        data_.clear();
-        return false;
-    }
     const uint32_t count = take<uint32_t>(d + 12);
     const uint64_t dbSize = take<uint64_t>(d + 16);
     const int64_t dbTime = take<int64_t>(d + 24);
-    const uint32_t settingsLength = take<uint32_t>(d + 32);
-    if (size - kFixedHeader < uint64_t(settingsLength) + 8) return damaged();
-    const size_t headerEnd = kFixedHeader + settingsLength;
-    if (take<uint64_t>(d + headerEnd) != hashBytes(d, headerEnd)) return damaged();
-    readSettings(std::string_view(d + kFixedHeader, settingsLength), Settings);
 
     struct stat st;
     if (!statOf(database, st) || uint64_t(st.st_size) != dbSize || mtimeNs(st) != dbTime) {
@@ -170,7 +196,6 @@ bool SceneryIndex::Load(const std::string& database, std::string& why) {
     }
 
     entries_.reserve(count);
-    size_t at = headerEnd + 8;
     for (uint32_t i = 0; i < count; ++i) {
         if (size - at < 4 + 8) return damaged();
         const uint32_t length = take<uint32_t>(d + at);

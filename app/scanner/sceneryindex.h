@@ -58,6 +58,9 @@ public:
     // Reads the index of the database file DATABASE (host path). False with
     // the reason in WHY when there is none or it cannot be used.
     bool Load(const std::string& database, std::string& why);
+    // Only the build settings of the index of DATABASE, from its header (the
+    // files are not looked at, nor is the database). False with WHY.
+    static bool ReadSettings(const std::string& database, SceneryIndexSettings& settings, std::string& why);
     // The entry of the scenery file PATH (lower-cased), or null.
     const Entry* Find(const std::string& path) const;
     size_t size() const { return entries_.size(); }
