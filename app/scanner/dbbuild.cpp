@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,6 +93,13 @@ bool WriteErrorLines(const std::string& path, const std::vector<std::string>& li
 
 TDatabaseBuild::TDatabaseBuild(TBglScanObject& scanner) : scanner_(scanner) {}
 
+void TDatabaseBuild::Folder::close() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+    text.clear();
+    host.clear();
+}
+
 bool ReadBuildSettings(const std::string& database, SceneryIndexSettings& settings, std::string& why) {
     return SceneryIndex::ReadSettings(HostPath(database), settings, why);
 }
@@ -106,6 +114,7 @@ TDatabaseBuild::Result TDatabaseBuild::Run(const std::string& output) {
     struct ReleaseIndexes {
         TDatabaseBuild& build;
         ~ReleaseIndexes() {
+            build.folder_.close();
             build.index_.Clear();
             build.previous_ = SceneryIndex();
             build.usePrevious_ = false;
@@ -243,9 +252,32 @@ void TDatabaseBuild::FileFinderFileFound(const std::string& path) {
     scanner_.FileToRead = lower;
     if (!ScannedFiles.insert(lower).second) return;
     if (OnFileScan) OnFileScan(lower);
-    const std::string host = HostPath(lower);
+    // The files of a folder come one after another: the folder is looked up
+    // once and each file is examined within it, by the name the walk gives
+    // (a file whose name differs in case is looked up on its own).
+    const size_t cut = lower.find_last_of("\\/");
+    const std::string folder = cut == std::string::npos ? std::string() : lower.substr(0, cut + 1);
+    const std::string name = lower.substr(folder.size());
+    if (folder != folder_.text) {
+        folder_.close();
+        folder_.text = folder;
+        folder_.host = HostPath(folder.empty() ? std::string(".") : folder);
+        if (!folder_.host.empty() && folder_.host.back() != '/') folder_.host += '/';
+        folder_.fd = ::open(folder_.host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    std::string host;
     ScannedFileState state;
-    const bool known = ScannedStateOf(host, uint8_t(scanner_.SimType), state);
+    bool known = false;
+    struct stat st;
+    if (folder_.fd >= 0 && ::fstatat(folder_.fd, name.c_str(), &st, 0) == 0) {
+        host = folder_.host + name;
+        known = S_ISREG(st.st_mode);
+        if (known) state = {int64_t(st.st_size), int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                            uint8_t(scanner_.SimType)};
+    } else {
+        host = HostPath(lower);
+        known = ScannedStateOf(host, uint8_t(scanner_.SimType), state);
+    }
     if (usePrevious_ && known) {
         const SceneryIndex::Entry* entry = previous_.Find(lower);
         if (entry && entry->state == state) {

@@ -115,6 +115,13 @@ private:
     bool usePrevious_ = false;
     SceneryIndexWriter index_;   // the index of the database being built
     ScanRecording recording_;
+    // The folder of the last file found, looked up once for all its files.
+    struct Folder {
+        std::string text, host;
+        int fd = -1;
+        void close();
+        ~Folder() { close(); }
+    } folder_;
 };
 
 // The build settings a database was built with, from the header of its
