@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 const char kHelp[] =
     "usage: kvn build-db --sim fs2000|fs2002|fs98 --library SCENERY.CFG|FILE.VIS --out OUT.kvd\n"
     "                    [--areas all|1,3,...] [--remove-duplicates] [--load DB.kvd ...]\n"
-    "                    [--fs-path DIR] [--errors FILE]\n"
+    "                    [--fs-path DIR] [--errors FILE] [--update OLD.kvd]\n"
     "\n"
     "Builds a database file from the simulator's scenery, as the program's\n"
     "\"Make new database wizard\" does.\n"
@@ -37,14 +37,19 @@ const char kHelp[] =
     "  --load               database files loaded first: their airports are not written again\n"
     "  --fs-path            the simulator folder, instead of the one in the settings\n"
     "  --errors             where the scan errors go (three lines each), else standard error\n"
+    "  --update             update OLD.kvd: scenery files unchanged since it was built are\n"
+    "                       taken from its scenery index (OLD.kvx) instead of being scanned\n"
+    "                       again; the result equals a full build. --out defaults to OLD.kvd.\n"
+    "                       Without a usable index every file is scanned (said once)\n"
     "\n"
     "A progress line per area goes to standard error when it is a terminal. The magnetic\n"
     "variation table of the scenery is written to MAGVAR.DB in the program's system\n"
-    "folder. Nothing is written to OUT.kvd unless the build succeeds.\n";
+    "folder. Nothing is written to OUT.kvd unless the build succeeds. Beside OUT.kvd the\n"
+    "build keeps its scenery index OUT.kvx for later updates.\n";
 
 struct Options {
     std::optional<BuildSimulator> sim;
-    std::string library, out, areas = "all", fsPath, errors;
+    std::string library, out, areas = "all", fsPath, errors, update;
     bool removeDuplicates = false;
     std::vector<std::string> load;
 };
@@ -92,6 +97,8 @@ bool parseOptions(const kvn::Args& args, Options& o, std::string& error) {
             if (!value(o.fsPath)) return false;
         } else if (a == "--errors") {
             if (!value(o.errors)) return false;
+        } else if (a == "--update") {
+            if (!value(o.update)) return false;
         } else if (a == "--remove-duplicates") {
             o.removeDuplicates = true;
         } else if (a == "--load") {
@@ -106,6 +113,7 @@ bool parseOptions(const kvn::Args& args, Options& o, std::string& error) {
             return false;
         }
     }
+    if (o.out.empty()) o.out = o.update;
     if (!o.sim) error = "--sim is missing";
     else if (o.library.empty()) error = "--library is missing";
     else if (o.out.empty()) error = "--out is missing";
@@ -153,6 +161,7 @@ int run(const kvn::Args& args) {
     o.library = absoluteHost(o.library);
     o.out = absoluteHost(o.out);
     o.errors = absoluteHost(o.errors);
+    o.update = absoluteHost(o.update);
     if (!isRegularFile(HostPath(o.library))) return kvn::fail("build-db: " + o.library + ": no such file");
     if (!o.fsPath.empty() && o.sim != BuildSimulator::Fs98) {
         struct stat st;
@@ -164,6 +173,8 @@ int run(const kvn::Args& args) {
     TDatabaseBuild build(scanner);
     build.Simulator = *o.sim;
     build.SimulatorFolder = o.fsPath;
+    build.Library = o.library;
+    build.UpdateFrom = o.update;
     ReadBuildAreas(*o.sim, o.library, build.Areas, o.fsPath);
     if (!parseAreas(o.areas, build.Areas.AreaPaths.size(), build.Checked, error))
         return kvn::fail("build-db: " + error);
@@ -190,6 +201,7 @@ int run(const kvn::Args& args) {
         for (const std::string& line : build.ErrorLines) std::fprintf(stderr, "%s\n", line.c_str());
     }
     if (!result.written()) return kvn::fail("build-db: " + kvn::oneLine(result.message));
+    if (!result.notice.empty()) std::fprintf(stderr, "build-db: %s\n", kvn::oneLine(result.notice).c_str());
     return errorsWritten ? 0 : 1;
 }
 

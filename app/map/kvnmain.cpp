@@ -149,6 +149,7 @@ void TfrmKvnMain::createMenus() {
 
     mnuFile = menu(nullptr, "mnuFile", "&File");
     mnuFileNew = item(mnuFile, "mnuFileNew", "&New", "Ctrl+N");
+    mnuFileUpdateDb = item(mnuFile, "mnuFileUpdateDb", "Up&date database");
     mnuFileOpen = item(mnuFile, "mnuFileOpen", "&Open", "Ctrl+O");
     mnuFileSaveDb = item(mnuFile, "mnuFileSaveDb", "&Save to database", "Shift+F12");
     mnuFileReopen = menu(mnuFile, "mnuFileReopen", "&Reopen");
@@ -390,6 +391,7 @@ void TfrmKvnMain::connectCommands() {
         connect(a, &QAction::triggered, this, handler);
     };
     on(mnuFileNew, [this] { mnuFileNewClick(); });
+    on(mnuFileUpdateDb, [this] { mnuFileUpdateDbClick(); });
     on(mnuFileOpen, [this] { mnuFileOpenClick(); });
     on(mnuFileSaveDb, [this] { mnuFileSaveDbClick(); });
     on(mnuFileExit, [this] { mnuFileExitClick(); });
@@ -860,4 +862,10 @@ void TfrmKvnMain::bringForward() {
 void TfrmKvnMain::mnuFileNewClick() {
     ExecNewDatabaseWizard(this);
     RepaintMap();
+}
+
+// "Up&date database": a database file brought up to date with the scenery;
+// like "&New", it is not loaded, and the variation table may have changed.
+void TfrmKvnMain::mnuFileUpdateDbClick() {
+    if (ExecUpdateDatabase(this)) RepaintMap();
 }

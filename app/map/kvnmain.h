@@ -85,7 +85,7 @@ public:
         *mnuToolBars, *mnuHelp;
     QMenu *mnuFileReopen, *mnuViewDisplay, *mnuViewNavaids, *mnuPlgList, *mnuFs6Ipc;
     // File
-    QAction *mnuFileNew, *mnuFileOpen, *mnuFileSaveDb, *mnuFilePrint, *mnuPrintPreview, *mnuFilePrinterSetup,
+    QAction *mnuFileNew, *mnuFileUpdateDb, *mnuFileOpen, *mnuFileSaveDb, *mnuFilePrint, *mnuPrintPreview, *mnuFilePrinterSetup,
         *mnuFileAreaMan, *mnuFileImportRoutes, *mnuFileExportMap, *mnuFileExit;
     // View
     QAction *Grid1, *mnuViewFlat, *mnuViewRound, *mnuViewMap, *mnuShowPlanOnly;
@@ -136,6 +136,7 @@ public:
     void LoadDefaultCacheFile();
     void SetDefaultCacheFile();
     void mnuFileNewClick();
+    void mnuFileUpdateDbClick();
     void mnuFileOpenClick();
     void MRUFilesClick(const std::string& path);
     void mnuFileSaveDbClick();

@@ -162,15 +162,13 @@ void TBglScanObject::decodeAirports(const ByteView& v, int64_t sec) {
             const double lon = v.fix24_8(rec + 7) * kDegPerRawLon;
             const double metres = v.i32(rec + 11) / 256.0;
             const std::string name = CleanAirportName(v.text(rec + 27));
-            if (!DuplicateAirport(name.c_str(), lat, lon)) {
-                BglItem item = Blank(NAV_APT);
-                item.Lat = lat;
-                item.Lon = lon;
-                item.Alt = RoundToInt(metres * kFeetPerMetre);
-                SetText(item.Id, name.substr(0, 5));
-                SetText(item.Name, name);
-                WriteNavaid(item);
-            }
+            BglItem item = Blank(NAV_APT);
+            item.Lat = lat;
+            item.Lon = lon;
+            item.Alt = RoundToInt(metres * kFeetPerMetre);
+            SetText(item.Id, name.substr(0, 5));
+            SetText(item.Name, name);
+            emitAirport(item, name);
             const int64_t step = v.i16(rec + 1);
             if (step <= 0) return ReportDamage("airport section");
             rec += step;
@@ -211,8 +209,10 @@ void TBglScanObject::decodeVorIls(const ByteView& v, int64_t sec) {
             item.ScanTag = Name;
             const uint8_t flags = v.u8(rec + 4);
             item.Flags = SimType == stFs2000 && flags >= 224 ? 194 : flags;
-            if (ils || duplicateMode_ < 1 || !AddIfNotDuplicate(vorList_, NAV_VOR, {rawLat, rawLon, freq}))
-                WriteNavaid(item);
+            if (ils)
+                emitRecord(item);
+            else
+                emitVor(item, {rawLat, rawLon, freq});
             return length;
         };
         auto accept = [](uint8_t type) { return type >= 4 && type <= 6; };
@@ -233,7 +233,7 @@ void TBglScanObject::decodeAtis(const ByteView& v, int64_t sec) {
         SetText(item.Name, AtisName(item.Lat, item.Lon));
         item.Range = v.u8(rec + 9) * 2 / 1.8532;
         item.ScanTag = Name;
-        WriteNavaid(item);
+        emitRecord(item);
         return v.i16(rec + 10);
     };
     if (!walkBlocks(v, sec, sec, [](uint8_t type) { return type == 4; }, decode))
@@ -254,8 +254,7 @@ void TBglScanObject::decodeNdb(const ByteView& v, int64_t sec) {
         SetText(item.Name, v.text(rec + 18, 24));
         item.Range = RangeFromCode(v.u8(rec + 12), NAV_NDB);
         item.ScanTag = Name;
-        if (duplicateMode_ < 1 || !AddIfNotDuplicate(ndbList_, NAV_NDB, {rawLat, rawLon, item.Freq}))
-            WriteNavaid(item);
+        emitNdb(item, {rawLat, rawLon, item.Freq});
         return kNdbRecord;
     };
     if (!walkBlocks(v, sec, sec, [](uint8_t type) { return type == 4; }, decode))
@@ -278,7 +277,7 @@ void TBglScanObject::decodeMarkers(const ByteView& v, int64_t sec) {
             SetText(item.Id, kIds[kind]);
             SetText(item.Name, kNames[kind] + krv::fixed(item.Lat, 2) + ", " + krv::fixed(item.Lon, 2));
             item.ScanTag = Name;
-            WriteNavaid(item);
+            emitRecord(item);
         }
         return v.u8(rec + 1);
     };
@@ -290,24 +289,58 @@ void TBglScanObject::decodeMarkers(const ByteView& v, int64_t sec) {
 // A table cut short by the end of the file is left alone as a whole.
 void TBglScanObject::loadMagVarTable(const ByteView& v, int64_t table) {
     if (!v.has(table, kMagVarTable)) return ReportDamage("magnetic variation table");
-    ClearMvItems();
-    for (int lat = -90; lat <= 90; ++lat) {
-        for (int lon = 0; lon < 360; ++lon) {
-            const uint16_t value = v.u16(table + lon * kMagVarRow + (lat + 90) * 2 + 8);
-            AddMvItem(&value, lat, lon);
-        }
-    }
-    MagVarFileError error;
-    const std::string path = (std::filesystem::path(systemFolder()) / "MAGVAR.DB").string();
-    if (SaveMagVarFile(path, &error)) return;
-    const char* text = error.stage == MagVarFileError::Create  ? "Can't generate magvar data file (MAGVAR.DB)"
-                       : error.stage == MagVarFileError::Write ? "Can't write to magvar data file (MAGVAR.DB)"
-                                                               : "Can't close magvar data file (MAGVAR.DB)";
-    const std::string message = std::string(text) + "\rError code: " + krv::integer(error.code);
-    if (OnShowError)
-        OnShowError(message);
+    // The rows follow the 8 leading bytes in the order "MAGVAR.DB" keeps.
+    const uint8_t* values = data_ + table + 8;
+    if (Recording)
+        Recording->addMagVar(values);
     else
-        std::fprintf(stderr, "%s\n", message.c_str());
+        applyMagVarTable(values);
+}
+
+void TBglScanObject::emitRecord(const BglItem& item) {
+    uint8_t record[kNavRecordSize];
+    NavaidToRecord(item, record);
+    if (Recording)
+        Recording->addRecord(record);
+    else
+        WriteRecord(record);
+}
+
+void TBglScanObject::emitVor(const BglItem& item, const NavaidKey& key) {
+    uint8_t record[kNavRecordSize];
+    NavaidToRecord(item, record);
+    if (Recording)
+        Recording->addNavaid(scanrec::kVor, key, record);
+    else if (passesVor(key))
+        WriteRecord(record);
+}
+
+void TBglScanObject::emitNdb(const BglItem& item, const NavaidKey& key) {
+    uint8_t record[kNavRecordSize];
+    NavaidToRecord(item, record);
+    if (Recording)
+        Recording->addNavaid(scanrec::kNdb, key, record);
+    else if (passesNdb(key))
+        WriteRecord(record);
+}
+
+void TBglScanObject::emitRunway(const BglItem& item, const RunwayKey& key) {
+    uint8_t record[kNavRecordSize];
+    NavaidToRecord(item, record);
+    if (Recording)
+        Recording->addRunway(key, record);
+    else if (passesRunway(key))
+        WriteRecord(record);
+}
+
+void TBglScanObject::emitAirport(const BglItem& item, const std::string& name) {
+    uint8_t record[kNavRecordSize];
+    NavaidToRecord(item, record);
+    const double lat = item.Lat, lon = item.Lon;
+    if (Recording)
+        Recording->addAirport(lat, lon, name, record);
+    else if (passesAirport(name, lat, lon))
+        WriteRecord(record);
 }
 
 // FS98 runways have no index: the runway section is searched byte by byte
@@ -363,7 +396,7 @@ void TBglScanObject::searchFs98Runways(const ByteView& v, int64_t sec, int64_t b
         key.Lat = RoundToInt(latMetres);
         key.Lon = RoundToInt(rawLon);
         std::strncpy(key.Ident, id.c_str(), sizeof key.Ident - 1);
-        if (duplicateMode_ < 1 || !AddRunwayIfNotDuplicate(key)) WriteNavaid(item);
+        emitRunway(item, key);
         pos += kRunwayStep;
     }
 }

@@ -120,7 +120,7 @@ int32_t TBglScanObject::ReadFacilityData() {
                             SetText(item.Name, name);
                             item.Range = 40;
                             item.ScanTag = -1;
-                            WriteNavaid(item);
+                            emitRecord(item);
                             airportName = name;
                             last = {true, item.Lat, item.Lon};
                         } else if (id == kRunway) {
@@ -147,7 +147,7 @@ int32_t TBglScanObject::ReadFacilityData() {
                                 item.Course = v.u32(rec + 32) / 65536.0 / 182.04;
                                 item.Range = v.i16(rec + 40);
                                 item.ScanTag = -1;
-                                WriteNavaid(item);
+                                emitRecord(item);
                             }
                         } else if (id == kComm) {
                             if (!v.has(rec, kCommFields)) return damaged();
@@ -161,7 +161,7 @@ int32_t TBglScanObject::ReadFacilityData() {
                                 SetText(item.Id, "ATIS ");
                                 SetText(item.Name, airportName);
                                 item.ScanTag = -1;
-                                WriteNavaid(item);
+                                emitRecord(item);
                             }
                         }
                         rec += 8 + length;

@@ -113,6 +113,10 @@ void TBglScanObject::ReportError(uint32_t code, const std::string& text) {
         heldReports_->emplace_back(code, text);
         return;
     }
+    if (Recording) {
+        Recording->addReport(code, text);
+        return;
+    }
     if (OnBglErrorEvent) OnBglErrorEvent(this, code, text);
 }
 
@@ -231,7 +235,11 @@ void TBglScanObject::CloseOutputFile() {
 void TBglScanObject::WriteNavaid(const BglItem& item) {
     uint8_t record[kNavRecordSize];
     NavaidToRecord(item, record);
-    if (!out_ || !out_->write(record, sizeof record)) {
+    WriteRecord(record);
+}
+
+void TBglScanObject::WriteRecord(const uint8_t* record) {
+    if (!out_ || !out_->write(record, kNavRecordSize)) {
         const int code = out_ ? out_->lastError() : EBADF;
         throw EBglScanError("Error: can't write to " + outputFileName_ + "\rWin32 Error Code " +
                             krv::integer(code));

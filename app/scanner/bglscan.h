@@ -15,12 +15,14 @@
 #include "bglbytes.h"
 #include "duplicatelist.h"
 #include "navengine.h"
+#include "scanrecording.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace krv {
@@ -154,6 +156,12 @@ public:
     // folder (programpaths.h).
     std::string SystemFolder;
 
+    // While set, ScanFile and ScanBuffer put what they decode, their
+    // reports and the variation table into this recording instead of
+    // testing, writing, reporting and loading them (scanrecording.h);
+    // PlayRecording does that afterwards.
+    ScanRecording* Recording = nullptr;
+
     // ---- the fix and route import ----
     // The simulator folder to import from; empty: the FS2002 or FS2000
     // folder of the registry.
@@ -216,6 +224,13 @@ public:
     // ScanFile decodes an opened file; returns the last error code.
     int32_t ScanBuffer(const uint8_t* data, size_t size);
 
+    // Plays a recording (scanrecording.h) as ScanFile would have acted on
+    // the file: the duplicate tests with the engine's duplicate mode and the
+    // scanner's lists, the records that pass written to the output file,
+    // the reports made, the variation table loaded and saved. A damaged
+    // recording raises EBglScanError (IsValidRecording tells beforehand).
+    void PlayRecording(std::string_view bytes);
+
     // Clears the per-file state; called after each file.
     void ResetScanState();
     // Sets FileToRead to TEXT whose host path is known to be HOSTPATH.
@@ -228,6 +243,8 @@ public:
     void CreateOutputFile(const std::string& path);
     void CloseOutputFile();
     void WriteNavaid(const BglItem& item);
+    // Appends one record already converted (80 bytes).
+    void WriteRecord(const uint8_t* record);
     const std::string& OutputFileName() const { return outputFileName_; }
 
     // Duplicate tests: true (and nothing stored) when KEY is a duplicate,
@@ -290,6 +307,18 @@ private:
     void decodeNdb(const ByteView& v, int64_t sec);
     void decodeMarkers(const ByteView& v, int64_t sec);
     void loadMagVarTable(const ByteView& v, int64_t table);
+    void applyMagVarTable(const uint8_t* table);  // 360 x 181 words, longitude-major
+    // A decoded navaid with the test that decides whether it is written:
+    // recorded while Recording is set, else tested and written at once.
+    void emitRecord(const BglItem& item);
+    void emitVor(const BglItem& item, const NavaidKey& key);
+    void emitNdb(const BglItem& item, const NavaidKey& key);
+    void emitRunway(const BglItem& item, const RunwayKey& key);
+    void emitAirport(const BglItem& item, const std::string& name);
+    bool passesVor(const NavaidKey& key);
+    bool passesNdb(const NavaidKey& key);
+    bool passesRunway(const RunwayKey& key);
+    bool passesAirport(const std::string& name, double lat, double lon);
     void searchFs98Runways(const ByteView& v, int64_t sec, int64_t bound);
     std::string systemFolder() const;
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,10 +93,43 @@ bool WriteErrorLines(const std::string& path, const std::vector<std::string>& li
 
 TDatabaseBuild::TDatabaseBuild(TBglScanObject& scanner) : scanner_(scanner) {}
 
+void TDatabaseBuild::Folder::close() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+    text.clear();
+    host.clear();
+}
+
+bool ReadBuildSettings(const std::string& database, SceneryIndexSettings& settings, std::string& why) {
+    return SceneryIndex::ReadSettings(HostPath(database), settings, why);
+}
+
 TDatabaseBuild::Result TDatabaseBuild::Run(const std::string& output) {
     ScannedFiles.clear();
     ErrorLines.clear();
+    DecodedFiles.clear();
     Abort = false;
+    index_.Clear();
+    // Frees the indexes when the build is over, however it ends.
+    struct ReleaseIndexes {
+        TDatabaseBuild& build;
+        ~ReleaseIndexes() {
+            build.folder_.close();
+            build.index_.Clear();
+            build.previous_ = SceneryIndex();
+            build.usePrevious_ = false;
+        }
+    } release{*this};
+
+    // The index of the database to update is read before anything is
+    // written: the update may replace that very file.
+    std::string notice;
+    usePrevious_ = false;
+    if (!UpdateFrom.empty()) {
+        std::string why;
+        usePrevious_ = previous_.Load(HostPath(UpdateFrom), why);
+        if (!usePrevious_) notice = UpdateFrom + ": " + why + "; every scenery file is scanned.";
+    }
 
     // Absolute, so that entering the simulator folder does not move it.
     std::error_code ec;
@@ -138,7 +172,25 @@ TDatabaseBuild::Result TDatabaseBuild::Run(const std::string& output) {
     }
     if (result.written() && ::rename(temp.c_str(), target.c_str()) != 0)
         result = {Outcome::Failed, "Error. Can't create " + output + "\r\rWin32 Error Code " + krv::integer(errno)};
-    if (!result.written()) ::unlink(temp.c_str());
+    if (!result.written()) {
+        ::unlink(temp.c_str());
+        return result;
+    }
+    result.notice = notice;
+
+    SceneryIndexSettings settings;
+    settings.simulator = int(Simulator);
+    settings.library = Library;
+    settings.fsFolder = SimulatorFolder;
+    settings.removeDuplicates = GetDuplicateMode() >= 1;
+    for (size_t i = 0; i < Areas.AreaPaths.size() && i < Checked.size(); ++i)
+        if (Checked[i]) settings.areas.push_back(Areas.AreaPaths[i]);
+    int err = 0;
+    if (!index_.Write(target.string(), settings, err)) {
+        if (!result.notice.empty()) result.notice += "\r";
+        result.notice += "The scenery index of " + output + " could not be written (Win32 Error Code " +
+                         krv::integer(err) + "); the next update scans every scenery file.";
+    }
     return result;
 }
 
@@ -200,11 +252,59 @@ void TDatabaseBuild::FileFinderFileFound(const std::string& path) {
     scanner_.FileToRead = lower;
     if (!ScannedFiles.insert(lower).second) return;
     if (OnFileScan) OnFileScan(lower);
-    struct Reset {
-        TBglScanObject& scanner;
-        ~Reset() { scanner.ResetScanState(); }
-    } reset{scanner_};
-    scanner_.ScanFile();
+    // The files of a folder come one after another: the folder is looked up
+    // once and each file is examined within it, by the name the walk gives
+    // (a file whose name differs in case is looked up on its own).
+    const size_t cut = lower.find_last_of("\\/");
+    const std::string folder = cut == std::string::npos ? std::string() : lower.substr(0, cut + 1);
+    const std::string name = lower.substr(folder.size());
+    if (folder != folder_.text) {
+        folder_.close();
+        folder_.text = folder;
+        folder_.host = HostPath(folder.empty() ? std::string(".") : folder);
+        if (!folder_.host.empty() && folder_.host.back() != '/') folder_.host += '/';
+        folder_.fd = ::open(folder_.host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    std::string host;
+    ScannedFileState state;
+    bool known = false;
+    struct stat st;
+    if (folder_.fd >= 0 && ::fstatat(folder_.fd, name.c_str(), &st, 0) == 0) {
+        host = folder_.host + name;
+        known = S_ISREG(st.st_mode);
+        if (known) state = {int64_t(st.st_size), int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                            uint8_t(scanner_.SimType)};
+    } else {
+        host = HostPath(lower);
+        known = ScannedStateOf(host, uint8_t(scanner_.SimType), state);
+    }
+    if (usePrevious_ && known) {
+        const SceneryIndex::Entry* entry = previous_.Find(lower);
+        if (entry && entry->state == state) {
+            scanner_.PlayRecording(entry->recording);
+            index_.Reuse(*entry);
+            return;
+        }
+    }
+
+    recording_.clear();
+    int32_t scanned;
+    {
+        struct Reset {
+            TBglScanObject& scanner;
+            ~Reset() {
+                scanner.Recording = nullptr;
+                scanner.ResetScanState();
+            }
+        } reset{scanner_};
+        scanner_.Recording = &recording_;
+        scanner_.SetFileToRead(lower, host);
+        scanned = scanner_.ScanFile();
+    }
+    DecodedFiles.push_back(lower);
+    // A file that could not be opened is tried again by the next update.
+    if (known && (scanned == 0 || scanned == 5)) index_.Add(lower, state, recording_.bytes);
+    scanner_.PlayRecording(recording_.bytes);
 }
 
 void TDatabaseBuild::CollectScanError(uint32_t code, const std::string& text) {

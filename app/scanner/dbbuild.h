@@ -7,6 +7,14 @@
 // among them may set Abort); Abort is looked at before each area, so the
 // walk stops before the next one.
 //
+// Each file is decoded into a recording (scanrecording.h) that is played at
+// once: the duplicate tests, the records written, the reports, the
+// variation table. The recordings are kept beside the database as its
+// scenery index (sceneryindex.h). An update (UpdateFrom) takes the
+// recordings of files that did not change from the index of the database it
+// updates and decodes only the others; the walk, the order and the play are
+// those of a full build, so it writes the same database.
+//
 // The database is written into a temporary file beside the chosen one and
 // put in its place when the walk has ended (also when it was aborted: what
 // was scanned so far is kept). A build that fails leaves no file behind and
@@ -14,6 +22,7 @@
 #pragma once
 #include "bglscan.h"
 #include "scenerylib.h"
+#include "sceneryindex.h"
 
 #include <cstdint>
 #include <functional>
@@ -50,6 +59,9 @@ public:
         // The text shown for a failure (the error box of NotInstalled and
         // NoFolder, the scanner's error of CantCreate and Failed).
         std::string message;
+        // Said once when an update had to scan every file (the reason), or
+        // when the scenery index could not be written beside the database.
+        std::string notice;
         bool written() const { return outcome == Outcome::Built || outcome == Outcome::Aborted; }
     };
 
@@ -62,6 +74,10 @@ public:
     SceneryAreaList Areas;
     std::vector<bool> Checked;    // parallel to Areas; an area without an entry is not checked
     std::string SimulatorFolder;  // FS2000/FS2002 folder; empty: the one of the registry
+    std::string Library;          // the scenery library the areas came from (kept in the index)
+    // The database file to update (a Windows or host path): files unchanged
+    // since it was built are not scanned again. Empty: a full build.
+    std::string UpdateFrom;
 
     // ---- hooks (each called only when set) ----
     std::function<void(const std::string& path)> OnFileScan;  // before a file is scanned
@@ -77,6 +93,7 @@ public:
     // ---- state of the last build ----
     std::unordered_set<std::string> ScannedFiles;  // lower-cased paths scanned
     std::vector<std::string> ErrorLines;           // three lines per scanner report
+    std::vector<std::string> DecodedFiles;         // the files decoded, not taken from the index
 
     // Builds the database file OUTPUT from the checked areas.
     Result Run(const std::string& output);
@@ -94,4 +111,20 @@ private:
     bool walkAreas();
 
     TBglScanObject& scanner_;
+    SceneryIndex previous_;      // the index of UpdateFrom
+    bool usePrevious_ = false;
+    SceneryIndexWriter index_;   // the index of the database being built
+    ScanRecording recording_;
+    // The folder of the last file found, looked up once for all its files.
+    struct Folder {
+        std::string text, host;
+        int fd = -1;
+        void close();
+        ~Folder() { close(); }
+    } folder_;
 };
+
+// The build settings a database was built with, from the header of its
+// scenery index (DATABASE a Windows or host path). False with the reason in
+// WHY when the index is missing or its header cannot be used.
+bool ReadBuildSettings(const std::string& database, SceneryIndexSettings& settings, std::string& why);

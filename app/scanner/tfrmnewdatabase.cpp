@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <set>
 #include <sys/stat.h>
 
 namespace {
@@ -77,6 +78,65 @@ bool ExecNewDatabaseWizard(QWidget* parent, std::string* builtPath) {
     wizard.exec();
     if (builtPath) *builtPath = wizard.builtPath();
     return wizard.built();
+}
+
+bool ExecUpdateDatabase(QWidget* parent) {
+    FileDialogOptions dlg;
+    dlg.title = "Choose database to update";
+    dlg.filter = "KRV Data Files (*.KVD)|*.KVD|All files (*.*)|*.*";
+    dlg.defaultExt = "KVD";
+    dlg.folder = q(DatabaseFolder());
+    dlg.owner = parent;
+    if (!ChooseOpenFile(dlg)) return false;
+    const std::string path = s(dlg.fileName);
+
+    SceneryIndexSettings settings;
+    std::string why;
+    if (!ReadBuildSettings(path, settings, why)) {
+        ShowError(q("Can't update " + path + ": " + why + ".\rBuild it anew with \"&New\"."));
+        return false;
+    }
+    TBglScanObject scanner;
+    scanner.OnShowError = [](const std::string& text) { ShowError(q(text)); };
+    TDatabaseBuild build(scanner);
+    build.Simulator = BuildSimulator(settings.simulator);
+    build.Library = settings.library;
+    build.SimulatorFolder = settings.fsFolder;
+    build.UpdateFrom = path;
+    build.OnErrorBox = [](const std::string& text) { ShowError(q(text)); };
+    ReadBuildAreas(build.Simulator, settings.library, build.Areas, settings.fsFolder);
+    const std::set<std::string> chosen(settings.areas.begin(), settings.areas.end());
+    bool any = false;
+    for (const std::string& mask : build.Areas.AreaPaths) {
+        build.Checked.push_back(chosen.count(mask) > 0);
+        any = any || build.Checked.back();
+    }
+    if (!any && !chosen.empty()) {
+        ShowError(q("Can't update " + path + ": none of the areas it was built from is in " + settings.library +
+                    " any more."));
+        return false;
+    }
+
+    // The update runs with the duplicate removal the database was built with.
+    const int mode = GetDuplicateMode();
+    SetDuplicateMode(settings.removeDuplicates ? 1 : 0);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const TDatabaseBuild::Result result = build.Run(path);
+    QApplication::restoreOverrideCursor();
+    SetDuplicateMode(mode);
+
+    if (!build.ErrorLines.empty()) {
+        const std::string errors = ProgramFolder() + "Errors.txt";
+        int err = 0;
+        if (WriteErrorLines(errors, build.ErrorLines, err))
+            openDocumentProc()(errors);
+        else
+            ShowSysError("Can't write " + q(errors), err);
+    }
+    if (result.outcome == TDatabaseBuild::Outcome::CantCreate || result.outcome == TDatabaseBuild::Outcome::Failed)
+        ShowError(q(result.message));
+    if (result.written() && !result.notice.empty()) ShowInfo(q(result.notice));
+    return result.written();
 }
 
 TfrmNewDatabase::TfrmNewDatabase(QWidget* parent) : QDialog(parent) {
@@ -359,6 +419,7 @@ void TfrmNewDatabase::btnOkClick() {
     TDatabaseBuild build(scanner_);
     build.Simulator = BuildSimulator(simType());
     build.Areas = areas_;
+    build.Library = s(edtSceneryDbPath_->text());
     for (int i = 0; i < lstIncludeAreas_->count(); ++i)
         build.Checked.push_back(lstIncludeAreas_->item(i)->checkState() == Qt::Checked);
     build.OnFileScan = [this](const std::string& file) { setWindowTitle("Analyzing " + q(file)); };

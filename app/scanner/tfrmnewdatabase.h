@@ -28,6 +28,12 @@ class QToolButton;
 // (its path in BUILTPATH when given); false when it was closed without one.
 bool ExecNewDatabaseWizard(QWidget* parent, std::string* builtPath = nullptr);
 
+// "Up&date database": asks for a database file that the wizard (or
+// "kvn build-db") built and brings it up to date with the scenery: the build
+// kept in its scenery index runs again as an update, scanning only the
+// scenery files that are new or changed. True when the file was written.
+bool ExecUpdateDatabase(QWidget* parent);
+
 // Opens a file with the desktop's "open" action ("Errors.txt" after a
 // build). Tests put their own in its place; returns the one before.
 using OpenDocumentProc = std::function<void(const std::string& path)>;

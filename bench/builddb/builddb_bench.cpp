@@ -16,6 +16,7 @@
 #include "dbbuild.h"
 #include "navengine.h"
 #include "scenerygen.h"
+#include "sceneryindex.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -254,7 +255,16 @@ public:
         build_.Checked.assign(build_.Areas.AreaPaths.size(), true);
     }
     void run() {
+        build_.UpdateFrom.clear();
         if (!build_.Run(outputPath().string()).written()) std::abort();
+    }
+    // The output file updated in place from its scenery index; the files
+    // decoded again in DECODED.
+    void update(size_t* decoded = nullptr) {
+        build_.UpdateFrom = outputPath().string();
+        const TDatabaseBuild::Result result = build_.Run(outputPath().string());
+        if (!result.written() || !result.notice.empty()) std::abort();
+        if (decoded) *decoded = build_.DecodedFiles.size();
     }
     void count(benchmark::State& state) const {
         state.counters["navaids"] = double((fs::file_size(outputPath()) - 128) / 80);
@@ -335,6 +345,71 @@ void BM_Ratios(benchmark::State& state) {
     state.counters["wall loaded/build"] = loaded.wall / build.wall;
 }
 
+// One scenery file of the 3,200 changed: its modification time set to one
+// of its own, different each round (the contents stay).
+void changeOneFile(int round) {
+    const std::string& file = g_files[g_files.size() / 2];
+    const timespec times[2] = {{1500000000 + round, 0}, {1500000000 + round, 0}};
+    if (utimensat(AT_FDCWD, file.c_str(), times, 0) != 0) std::abort();
+}
+
+// The update after one file changed, alone.
+void BM_UpdateOneChanged(benchmark::State& state) {
+    Builder builder;
+    prepareEngine(false, 0);
+    builder.run();
+    int round = 0;
+    size_t decoded = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        changeOneFile(++round);
+        state.ResumeTiming();
+        builder.update(&decoded);
+    }
+    state.counters["decoded"] = double(decoded);
+    builder.count(state);
+}
+
+// The update's goal as a ratio: every round runs the full build (which
+// writes the scenery index), changes one file and runs the update, with
+// duplicate removal off and on; the best CPU time of each over the rounds.
+void BM_UpdateRatio(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    struct Best {
+        double cpu = 1e30, wall = 1e30;
+    } build, update, dupBuild, dupUpdate;
+    auto cpuNow = [] {
+        timespec t;
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) + t.tv_nsec * 1e-9;
+    };
+    auto measure = [&](Best& best, auto&& work) {
+        const double c0 = cpuNow();
+        const auto w0 = Clock::now();
+        work();
+        best.wall = std::min(best.wall, std::chrono::duration<double>(Clock::now() - w0).count());
+        best.cpu = std::min(best.cpu, cpuNow() - c0);
+    };
+    Builder builder;
+    int round = 0;
+    size_t decoded = 0;
+    for (auto _ : state) {
+        for (int duplicates : {0, 1}) {
+            prepareEngine(false, duplicates);
+            measure(duplicates ? dupBuild : build, [&] { builder.run(); });
+            changeOneFile(++round);
+            measure(duplicates ? dupUpdate : update, [&] { builder.update(&decoded); });
+            if (decoded != 1) std::abort();
+        }
+    }
+    prepareEngine(false, 0);
+    state.counters["build_ms"] = build.cpu * 1e3;
+    state.counters["update_ms"] = update.cpu * 1e3;
+    state.counters["update/build"] = update.cpu / build.cpu;
+    state.counters["dup update/build"] = dupUpdate.cpu / dupBuild.cpu;
+    state.counters["wall update/build"] = update.wall / build.wall;
+}
+
 // The airport test's first call after the 500,000-navaid database was loaded
 // and after one of its records changed: the airports are found in the array
 // and sorted into the index.
@@ -364,6 +439,8 @@ BENCHMARK(BM_BuildLoaded500k)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_AirportIndexLoaded500k)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_AirportIndexChanged500k)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Ratios)->Unit(benchmark::kMillisecond)->Iterations(11);
+BENCHMARK(BM_UpdateOneChanged)->Unit(benchmark::kMillisecond)->Iterations(11);
+BENCHMARK(BM_UpdateRatio)->Unit(benchmark::kMillisecond)->Iterations(11);
 
 }  // namespace
 
@@ -375,5 +452,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::remove(outputPath().c_str());
+    std::remove(SceneryIndexPath(outputPath().string()).c_str());
     return 0;
 }

@@ -99,7 +99,8 @@ TEST_F(BuildTest, AreasAreWalkedFromTheLast) {
     }
     EXPECT_EQ(fs::current_path(), before);
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(databaseFolder(), (std::vector<std::string>{"new.kvd"}));
+    // The database and its scenery index; no temporary file is left.
+    EXPECT_EQ(databaseFolder(), (std::vector<std::string>{"new.kvd", "new.kvx"}));
 }
 
 TEST_F(BuildTest, FileReachedFromTwoAreasIsScannedOnce) {

@@ -21,7 +21,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace buildtest;
 
@@ -392,4 +394,48 @@ TEST_F(WizardTest, ExecReturnsTheBuiltFile) {
     QTimer::singleShot(0, [&] { click(QApplication::activeModalWidget(), "btnCancel"); });
     EXPECT_FALSE(ExecNewDatabaseWizard(nullptr, &path));
     EXPECT_EQ(path, "");
+}
+
+TEST_F(WizardTest, UpdateDatabaseRunsTheWizardsBuildAgain) {
+    fs2002();
+    answerSave(output());
+    QTimer::singleShot(0, [&] {
+        auto* w = qobject_cast<TfrmNewDatabase*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(w);
+        w->setSimType(2);
+        for (int i = 0; i < 3; ++i) click(w, "btnNext");
+        click(w, "btnSelectAll");
+        w->findChild<QCheckBox*>("chkRemoveDuplicates")->setChecked(true);
+        // Area B left out.
+        w->findChild<QListWidget*>("lstIncludeAreas")->item(1)->setCheckState(Qt::Unchecked);
+        click(w, "btnOk");
+    });
+    ASSERT_TRUE(ExecNewDatabaseWizard(nullptr));
+    EXPECT_EQ(fileIdents(output()), (std::vector<std::string>{"D", "C", "A"}));
+
+    // A changed (another ident, a later time) and B changed: only A shows.
+    for (std::string name : {"A", "B"}) {
+        const std::string file = "FS2002/Scenery/Area" + name + "/scenery/" + name + ".bgl";
+        drive.put(file, ndbFile(name + "2"));
+        const timespec later[2] = {{2000000000, 0}, {2000000000, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, (driveC / file).c_str(), later, 0), 0);
+    }
+    SetDuplicateMode(0);
+    dialogs->fileAnswers.push_back({QString::fromStdString(output())});
+    EXPECT_TRUE(ExecUpdateDatabase(nullptr));
+    EXPECT_EQ(fileIdents(output()), (std::vector<std::string>{"D", "C", "A2"}));
+    EXPECT_TRUE(dialogs->boxes.empty()) << dialogs->boxTexts().join("|").toStdString();
+    ASSERT_EQ(dialogs->fileDialogs.size(), 2u);
+    EXPECT_EQ(dialogs->fileDialogs[1].options.title, "Choose database to update");
+    EXPECT_EQ(GetDuplicateMode(), 0);  // the build's own mode is given back
+
+    // Cancelled: nothing. A database without an index: said, nothing built.
+    EXPECT_FALSE(ExecUpdateDatabase(nullptr));
+    writeFile(output("plain.kvd"), readFile(output()));
+    dialogs->fileAnswers.push_back({QString::fromStdString(output("plain.kvd"))});
+    EXPECT_FALSE(ExecUpdateDatabase(nullptr));
+    ASSERT_EQ(dialogs->boxes.size(), 1u);
+    EXPECT_EQ(dialogs->boxTexts()[0].toStdString(),
+              "Can't update " + output("plain.kvd") + ": it has no scenery index.\nBuild it anew with \"&New\".");
+    EXPECT_TRUE(readFile(output("plain.kvd")) == readFile(output()));
 }

@@ -291,6 +291,7 @@ TEST_F(MainWindow, MenusCarryTheirCaptionsAndShortcuts) {
         bool enabled;
     } items[] = {
         {"mnuFileNew", "&New", "Ctrl+N", true},
+        {"mnuFileUpdateDb", "Up&date database", nullptr, true},
         {"mnuFileOpen", "&Open", "Ctrl+O", true},
         {"mnuFileSaveDb", "&Save to database", "Shift+F12", true},
         {"mnuFilePrint", "&Print", "Ctrl+P", true},

@@ -295,6 +295,54 @@ TEST_F(KvnBuildDb, BuildsTheInstallationAsExpected) {
     EXPECT_EQ(ids.size(), 13u);  // the fifth area's NDB and the twelve navaids above
 }
 
+TEST_F(KvnBuildDb, UpdateGivesTheFullBuildsFile) {
+    writeInstallation();
+    const std::string fsPath = (driveC / "FS2002").string();
+    const std::vector<std::string> common = {"build-db", "--sim", "fs2002", "--library", "C:\\FS2002\\scenery.cfg",
+                                             "--fs-path", fsPath, "--remove-duplicates", "--errors",
+                                             work.file("errors.txt")};
+    const auto with = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args = common;
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+    };
+    const std::string db = work.file("world.kvd"), full = work.file("full.kvd");
+    ASSERT_EQ(kvn(with({"--out", db})).status, 0);
+    EXPECT_TRUE(fs::exists(work.file("world.kvx")));
+
+    // A file added and one changed (a later time, another size).
+    SceneryBuilder added;
+    NdbRecord ndb;
+    ndbFrequency(333, ndb);
+    ndb.lat = rawLatitude(46), ndb.lon = rawLongitude(-121), ndb.ident = "ADDN", ndb.name = "ADDED";
+    added.ndbs = {ndb};
+    drive.put("FS2002/Scenery/World/added.bgl", added.build());
+    SceneryBuilder sub = added;
+    sub.ndbs[0].ident = "SUB2";
+    sub.ndbs.push_back(ndb);
+    drive.put("FS2002/Scenery/World/Sub/sub.bgl", sub.build());
+    const timespec later[2] = {{2000000000, 0}, {2000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (driveC / "FS2002/Scenery/World/Sub/sub.bgl").c_str(), later, 0), 0);
+
+    // Updated in place (--out defaults to the database updated).
+    const Result update = kvn(with({"--update", db}));
+    ASSERT_EQ(update.status, 0) << update.err;
+    EXPECT_EQ(update.err, "");
+    const std::string updateErrors = readText(work.file("errors.txt"));
+    ASSERT_EQ(kvn(with({"--out", full})).status, 0);
+    EXPECT_TRUE(readFile(db) == readFile(full));
+    EXPECT_EQ(updateErrors, readText(work.file("errors.txt")));
+    const auto ids = recordIdents(db);
+    EXPECT_NE(std::find(ids.begin(), ids.end(), "SUB2"), ids.end());
+
+    // Without an index: every file scanned, said in one line.
+    fs::remove(work.file("world.kvx"));
+    const Result noIndex = kvn(with({"--update", db, "--out", work.file("other.kvd")}));
+    ASSERT_EQ(noIndex.status, 0);
+    EXPECT_EQ(noIndex.err, "build-db: " + db + ": it has no scenery index; every scenery file is scanned.\n");
+    EXPECT_TRUE(readFile(work.file("other.kvd")) == readFile(full));
+}
+
 TEST_F(KvnBuildDb, DuplicatesAndLoadedAirports) {
     // Two NDBs of the same frequency 5 km apart in two files, and a classic
     // airport that a loaded database already holds.

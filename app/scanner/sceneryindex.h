@@ -1,0 +1,98 @@
+// The scenery index of a database file: which scenery files the database
+// was built from and what each of them gave (a ScanRecording), so that an
+// update scans again only the files that are new or changed.
+//
+// It lies beside the database: "world.kvd" has "world.kvx" (the extension
+// replaced; a name without one gets ".kvx" appended). Layout, little-endian:
+//
+//   header   "KRVSCIDX", version u32 (1), file count u32,
+//            database size u64, database modification time i64 (ns),
+//            settings length u32, settings text, header hash u64
+//   per file length u32 (of what follows), hash u64 (of what follows it),
+//            path length u16, path (lower-cased, as the build found it),
+//            size i64, modification time i64 (ns), scenery generation u8
+//            (TSimType), the file's recording (scanrecording.h)
+//
+// The settings text holds the build the database came from, one
+// "key=value" per line (sim, library, fs-path, duplicates, area=mask for
+// each checked area). An index is used only when its version is known,
+// every hash is right, every recording is well-formed, and the database
+// file beside it still has the size and modification time written into it;
+// otherwise the update scans everything.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// The index path of the database file DATABASE (a host path).
+std::string SceneryIndexPath(const std::string& database);
+
+// What a scenery file looked like when it was scanned.
+struct ScannedFileState {
+    int64_t size = 0;
+    int64_t mtimeNs = 0;
+    uint8_t simType = 0;
+    bool operator==(const ScannedFileState&) const = default;
+};
+
+// The build settings kept in an index.
+struct SceneryIndexSettings {
+    int simulator = 0;  // BuildSimulator
+    std::string library, fsFolder;
+    bool removeDuplicates = false;
+    std::vector<std::string> areas;  // masks of the checked areas
+};
+
+class SceneryIndex {
+public:
+    struct Entry {
+        std::string_view path;
+        ScannedFileState state;
+        std::string_view recording;
+        std::string_view stored;  // the whole stored entry, its length field included
+    };
+
+    // Reads the index of the database file DATABASE (host path). False with
+    // the reason in WHY when there is none or it cannot be used.
+    bool Load(const std::string& database, std::string& why);
+    // Only the build settings of the index of DATABASE, from its header (the
+    // files are not looked at, nor is the database). False with WHY.
+    static bool ReadSettings(const std::string& database, SceneryIndexSettings& settings, std::string& why);
+    // The entry of the scenery file PATH (lower-cased), or null.
+    const Entry* Find(const std::string& path) const;
+    size_t size() const { return entries_.size(); }
+
+    SceneryIndexSettings Settings;
+
+private:
+    std::string data_;
+    std::unordered_map<std::string_view, Entry> entries_;
+};
+
+// The index of a new database, file by file in the build's order.
+class SceneryIndexWriter {
+public:
+    // An entry of a loaded index, taken over as it is stored (the index must
+    // live until Write).
+    void Reuse(const SceneryIndex::Entry& entry);
+    // A file scanned now.
+    void Add(const std::string& path, const ScannedFileState& state, const std::string& recording);
+    void Clear();
+    size_t size() const { return pieces_.size(); }
+
+    // Writes the index of the database file DATABASE (host path, already in
+    // place) atomically. False with ERR (errno) when it cannot be written;
+    // an index left from before is removed then.
+    bool Write(const std::string& database, const SceneryIndexSettings& settings, int& err) const;
+
+private:
+    std::vector<std::string_view> pieces_;  // each a whole stored entry
+    std::deque<std::string> owned_;         // the entries added, stored form
+};
+
+// The scanned state of the scenery file at HOSTPATH; false when it is not a
+// regular file that can be examined.
+bool ScannedStateOf(const std::string& hostPath, uint8_t simType, ScannedFileState& state);
