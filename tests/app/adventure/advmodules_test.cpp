@@ -20,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -260,7 +261,9 @@ TEST_F(AdvModuleLists, InstallChecksPathDescriptionAndFileInOrder) {
         dlg.btnOKClick();
         EXPECT_EQ(rec.boxTexts(), QStringList{QString::fromStdString(c.box)});
         EXPECT_NE(dlg.result(), QDialog::Accepted);
-        if (c.focus) EXPECT_EQ(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "", c.focus);
+        if (c.focus) {
+            EXPECT_EQ(dlg.focusWidget() ? dlg.focusWidget()->objectName() : QString(), c.focus);
+        }
     }
     // Both lists take a good entry at their end.
     for (adv::ModuleKind kind : {adv::ModuleKind::Write, adv::ModuleKind::Weather}) {
@@ -417,15 +420,15 @@ TEST_F(AdvModuleLists, RoutedPlanToCompiledAdventureWithEveryWriteModule) {
     if (!fs::exists(KRV_DEFAULT_DB)) GTEST_SKIP() << "no default database at " << KRV_DEFAULT_DB;
     ASSERT_EQ(CacheReadFromFile(KRV_DEFAULT_DB), 1);
     MainArrayToSubArrays();
-    const PlanItem from = airport("KSEA"), to = airport("KPDX");
+    const PlanItem from = airport("KSEA"), to = airport("KSFO");
     ASSERT_EQ(PlanAddItem(&from), 1);
     ASSERT_EQ(PlanAddItem(&to), 1);
-    ASSERT_EQ(PlanAutoRoute(40, 1, 0, 30, 0, nullptr), 1);
+    ASSERT_EQ(PlanAutoRoute(60, 1, 1, 22, 0, nullptr), 1);
     ASSERT_GT(PlanGetCount(), 2);
     const std::string plans = program + "Plans/", out = program + "FS2000/ADV/";
     fs::create_directories(plans);
     fs::create_directories(out);
-    const std::string plan = plans + "SEAPDX.PLN";
+    const std::string plan = plans + "SEASFO.PLN";
     ASSERT_EQ(WritePlanFile(plan.c_str()), 0);
 
     const std::string dist = KRV_DIST_FOLDER;
@@ -460,8 +463,11 @@ TEST_F(AdvModuleLists, RoutedPlanToCompiledAdventureWithEveryWriteModule) {
         w->DepartureRunways() = {{"16L", "163", "11901", "", "", "47.4638", "-122.3080", "", "", 0}};
         w->ArrivalRunways() = {{"10R", "100", "11000", "10", "2000", "45.5950", "-122.6060", "111.30", "ILS", 3}};
         w->RunwaysChanged();
-        w->edtAddOn->setText(QString::fromStdString(program + "extra.apl"));
-        w->btnAddAddOnClick();
+        if (module == 0) {
+            w->edtAddOn->setText(QString::fromStdString(program + "extra.apl"));
+            w->btnAddAddOnClick();
+        }
+        w->rgOutputFormatClick(ADV_FS2000);
         w->findChild<QCheckBox*>("chkCompileOnSave")->setChecked(true);
         w->findChild<QCheckBox*>("chkExportWeather")->setChecked(true);
         // The departure weather from the default weather module.
@@ -496,7 +502,7 @@ TEST_F(AdvModuleLists, RoutedPlanToCompiledAdventureWithEveryWriteModule) {
         EXPECT_NE(text.find("ARRIVAL_RUNWAY 10R 100 11000 10 2000 45.5950 -122.6060 111.30 ILS 3"), std::string::npos)
             << text;
         EXPECT_NE(text.find("WAYPOINT KSEA AIRPORT"), std::string::npos);
-        EXPECT_NE(text.find("WAYPOINT KPDX AIRPORT"), std::string::npos);
+        EXPECT_NE(text.find("WAYPOINT KSFO AIRPORT"), std::string::npos);
         EXPECT_NE(text.find("WEATHER DEPARTURE 200 10 0 10 FEW 3000 15 1013"), std::string::npos) << text;
         EXPECT_NE(text.find("INCLUDE \""), std::string::npos);
         EXPECT_TRUE(fs::exists(fs::path(source).replace_filename(fs::path(source).stem().string() + "_Compile.Bat")));

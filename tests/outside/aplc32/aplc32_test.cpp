@@ -12,12 +12,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Run {
+struct Outcome {
     int code = -1;
     std::string output;
 };
 
-Run compile(const QStringList& args) {
+Outcome compile(const QStringList& args) {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(KRV_APLC32, args);
@@ -55,7 +55,7 @@ protected:
 
 TEST_F(Aplc32, CleanSourceWritesTheCompiledFileNextToIt) {
     const std::string src = source(kGood);
-    const Run r = compile({"-98", QString::fromStdString(src), "/games/FS98/ADV/ROME.ADV"});
+    const Outcome r = compile({"-98", QString::fromStdString(src), "/games/FS98/ADV/ROME.ADV"});
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_EQ(r.output.find("error"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("Error"), std::string::npos) << r.output;
@@ -85,7 +85,7 @@ TEST_F(Aplc32, IncludedFilesAreCheckedInPlaceAndFoundInAnyCase) {
     source("SAY ENROUTE \"Extra\"\nOPTION DEBUG 1\n", "extra.apl");
     std::string text = kGood;
     text.insert(text.rfind("END"), "INCLUDE \"" + tmp.file("EXTRA.APL") + "\"\n");
-    const Run r = compile({"-98", QString::fromStdString(source(text))});
+    const Outcome r = compile({"-98", QString::fromStdString(source(text))});
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_TRUE(fs::exists(tmp.file("rome.adv")));
 }
@@ -125,7 +125,7 @@ TEST_F(Aplc32, FaultsGiveErrorLinesWithTheirPlaceAndNoFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(tmp.file("rome.adv"));
-        const Run r = compile({c.sw, QString::fromStdString(source(c.text))});
+        const Outcome r = compile({c.sw, QString::fromStdString(source(c.text))});
         EXPECT_EQ(r.code, 1) << r.output;
         EXPECT_NE(r.output.find(c.expected), std::string::npos) << r.output;
         EXPECT_FALSE(fs::exists(tmp.file("rome.adv")));
@@ -136,7 +136,7 @@ TEST_F(Aplc32, BadCommandLinesAreRefused) {
     const std::string src = source(kGood);
     for (const QStringList& args : {QStringList{}, QStringList{"-98"}, QStringList{"-99", QString::fromStdString(src)},
                                     QStringList{"-98", QString::fromStdString(tmp.file("missing.apl"))}}) {
-        const Run r = compile(args);
+        const Outcome r = compile(args);
         EXPECT_NE(r.code, 0) << args.join(' ').toStdString();
         EXPECT_NE(r.output.find("error"), std::string::npos) << r.output;
     }
