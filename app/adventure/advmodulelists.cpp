@@ -131,6 +131,7 @@ TfrmInstallAdvDll::TfrmInstallAdvDll(adv::ModuleKind kind, QWidget* parent) : QD
     auto* form = new QFormLayout;
     edtPath = new QLineEdit(this);
     edtPath->setObjectName("edtPath");
+    edtPath->setMinimumWidth(320);
     btnBrowse = new QPushButton("...", this);
     btnBrowse->setObjectName("btnBrowse");
     auto* row = new QHBoxLayout;

@@ -275,6 +275,7 @@ TEST_F(AdvModuleLists, InstallChecksPathDescriptionAndFileInOrder) {
                       kind == adv::ModuleKind::Write ? "Install Adventure Write DLL" : "Install weather module DLL");
             dlg.edtPath->setText(QString::fromStdString(" \"" + real + "\""));
             dlg.edtDescription->setText("My module");
+            shot(dlg, "advmodules_install");
             dlg.btnOKClick();
             return dlg.result() == QDialog::Accepted;
         });
@@ -335,6 +336,7 @@ TEST_F(AdvModuleLists, ChoiceSelectsTheFirstAndRefusesNoSelection) {
     DialogRecorder rec;
     TfrmChooseDll dlg("Choose adventure format", modules);
     EXPECT_EQ(dlg.lstModules->currentRow(), 0);
+    shot(dlg, "advmodules_choose");
     dlg.lstModules->clearSelection();
     dlg.btnOKClick();
     EXPECT_EQ(rec.boxTexts(), QStringList{"Please select an item first"});
