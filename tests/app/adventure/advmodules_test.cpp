@@ -514,7 +514,10 @@ TEST_F(AdvModuleLists, RoutedPlanToCompiledAdventureWithEveryWriteModule) {
         ASSERT_GT(compiled.size(), 4u);
         EXPECT_EQ(std::string(compiled.begin(), compiled.begin() + 4), "KADV");
         EXPECT_TRUE(lines.contains(QString::fromStdString("Copied to " + adv)));
-        if (module == 1) shot(*w, "advmodules_window");
+        if (module == 1) {
+            w->pgcMain->setCurrentIndex(4);
+            shot(*w, "advmodules_properties_tab");
+        }
     }
     step.afterRun = nullptr;
     PlanClear();
