@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -84,6 +85,14 @@ bool AppendModule(ModuleKind kind, const std::string& path, const WriteModule& m
     std::vector<WriteModule> list = ReadModuleList(kind, path);
     list.push_back(module);
     return WriteModuleList(kind, path, list);
+}
+
+bool CheckModuleListReadable(const std::string& path) {
+    std::ifstream in(krv::ResolveCaseInsensitive(path), std::ios::binary);
+    if (in) return true;
+    const int code = errno ? errno : ENOENT;
+    ShowSysError(q("Can't open " + path), code);
+    return false;
 }
 
 std::string WeatherModuleListPath() { return ProgramEntry(AdventureProgramFolder(), kWeatherListName); }
@@ -303,6 +312,7 @@ void InstallModule(QWidget* parent, ModuleKind kind, const std::function<bool(Tf
 }
 
 void EditModules(QWidget* parent, ModuleKind kind) {
+    if (!CheckModuleListReadable(listPathOf(kind))) return;
     TfrmedtDll dlg(kind, listPathOf(kind), parent);
     dlg.exec();
 }

@@ -40,6 +40,10 @@ std::vector<WriteModule> ReadModuleList(ModuleKind kind, const std::string& path
 // Appends one entry.
 bool AppendModule(ModuleKind kind, const std::string& path, const WriteModule& module);
 
+// True when the list file PATH can be read; otherwise the file error is
+// shown ("Can't open " and the path, with the system's message) and false.
+bool CheckModuleListReadable(const std::string& path);
+
 // The weather module list: "WEATHER.LST" in the program folder.
 std::string WeatherModuleListPath();
 

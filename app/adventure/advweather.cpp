@@ -47,6 +47,7 @@ WeatherResult RunWeatherSetup(TfrmAdvMain& window, WeatherPhase phase, const Mod
     QString caption;
     if (auto* b = window.findChild<QPushButton*>(buttonName)) caption = b->text().remove('&');
     caption = "Weather set-up - " + caption;
+    if (!CheckModuleListReadable(WeatherModuleListPath())) return WeatherResult::Unchanged;
     const std::vector<WriteModule> modules = ReadWeatherModules(WeatherModuleListPath());
     const std::optional<std::string> chosen =
         choose ? choose(caption, modules) : ChooseModuleDialog(&window, caption, modules);

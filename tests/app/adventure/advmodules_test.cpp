@@ -331,6 +331,17 @@ TEST_F(AdvModuleLists, EditorWritesTheEditedListOnlyWhenTheUserSaysYes) {
     }
 }
 
+TEST_F(AdvModuleLists, UnreadableListsStopWithTheFileError) {
+    DialogRecorder rec;
+    adv::EditModules(nullptr, adv::ModuleKind::Weather);
+    adv::EditModules(nullptr, adv::ModuleKind::Write);
+    ASSERT_EQ(rec.boxes.size(), 2u);
+    EXPECT_TRUE(rec.boxes[0].text.startsWith(QString::fromStdString("Can't open " + adv::WeatherModuleListPath())));
+    EXPECT_TRUE(rec.boxes[1].text.startsWith(QString::fromStdString("Can't open " + adv::WriteModuleListPath())));
+    EXPECT_FALSE(fs::exists(adv::WeatherModuleListPath())) << "nothing written";
+    EXPECT_FALSE(fs::exists(adv::WriteModuleListPath()));
+}
+
 TEST_F(AdvModuleLists, ChoiceSelectsTheFirstAndRefusesNoSelection) {
     const std::vector<adv::WriteModule> modules = {{"/a.so", "A"}, {"/b.so", "B"}};
     DialogRecorder rec;
