@@ -200,6 +200,7 @@ bool TfrmAplcOutput::Run(const QString& program, const QStringList& arguments, i
     });
     QTimer limit;
     limit.setSingleShot(true);
+    limit.setTimerType(Qt::PreciseTimer);  // never stop the compiler before its time
     connect(&limit, &QTimer::timeout, &loop, [&] {
         killed_ = true;
         process.kill();
