@@ -17,11 +17,11 @@ constexpr const char* kName = "kvtower";
 
 extern "C" {
 
-KRV_API void KRV_STDCALL GetAdventureModuleSpec(ModuleSpec* spec) {
-    if (!spec) return;
-    std::memset(spec, 0, sizeof *spec);
-    std::strncpy(spec->Filter, "Adventure Source Files (*.APL)|*.APL|All files (*.*)|*.*", sizeof spec->Filter - 1);
-    std::strncpy(spec->DefaultExt, "APL", sizeof spec->DefaultExt - 1);
+KRV_API void KRV_STDCALL GetAdventureModuleSpec(ModuleSpec* out) {
+    if (!out) return;
+    std::memset(out, 0, sizeof *out);
+    std::strncpy(out->Filter, "Adventure Source Files (*.APL)|*.APL|All files (*.*)|*.*", sizeof out->Filter - 1);
+    std::strncpy(out->DefaultExt, "APL", sizeof out->DefaultExt - 1);
 }
 
 KRV_API int KRV_STDCALL WriteAdv(const char* fileName, AdventureRecord* record) {
