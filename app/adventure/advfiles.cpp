@@ -1,4 +1,5 @@
 #include "advfiles.h"
+#include "advlists.h"
 
 #include "profile.h"
 #include "settings.h"
@@ -54,7 +55,7 @@ int CountRunways(const std::string& settingsFile, const char* section) {
     return n;
 }
 
-std::string WriteModuleListPath() { return ProgramEntry(SystemFolder(), "AdvPlugs.Ini"); }
+std::string WriteModuleListPath() { return ProgramEntry(AdventureProgramFolder(), "AdvPlugs.Ini"); }
 
 std::vector<WriteModule> ReadWriteModules(const std::string& listFile) {
     krv::Profile file(listFile);

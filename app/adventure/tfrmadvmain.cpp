@@ -1,6 +1,9 @@
 #include "tfrmadvmain.h"
 
 #include "advrunwaytab.h"
+#include "advcompile.h"
+#include "advmodulehooks.h"
+#include "advmodulelists.h"
 #include "advsound.h"
 #include "aircraft/tfrmaircraft.h"
 #include "navengine.h"
@@ -48,6 +51,7 @@ AdventureHooks& DefaultAdventureHooks() {
         AdventureHooks h;
         h.terminate = [] { RequestTermination(); };
         InstallRunwayHooks(h);
+        InstallModuleHooks(h);
         return h;
     }();
     return hooks;
@@ -130,6 +134,10 @@ TfrmAdvMain::TfrmAdvMain(const std::string& planFile, QWidget* parent)
     spnBufferSize->setValue(properties_.bufferSize);
     edtOutputFolder->setText(q(properties_.outputFolder));
     edtCompilerPath->setText(q(properties_.compilerPath));
+    chkStopCompiler->setChecked(krv::Settings::Instance().readInt(adv::kToolKey, adv::kStopCompilerValue, 0) != 0);
+    connect(chkStopCompiler, &QCheckBox::toggled, this, [](bool on) {
+        krv::Settings::Instance().writeInt(adv::kToolKey, adv::kStopCompilerValue, on ? 1 : 0);
+    });
     loading_ = false;
 
     const std::string callsigns = ProgramEntry(programFolder_, adv::kCallsignFileName);
@@ -140,6 +148,9 @@ TfrmAdvMain::TfrmAdvMain(const std::string& planFile, QWidget* parent)
         const bool written = ok ? adv::EnsureWeatherList(name, installFolder_) : adv::EnsureDefaultChatter(name);
         if (!written) ShowErrorFmt(Txt(SharedText::UnableToWrite), name);
     }
+    const std::string writeModules = adv::WriteModuleListPath();
+    if (!adv::EnsureWriteModuleList(writeModules, installFolder_))
+        ShowErrorFmt(Txt(SharedText::UnableToWrite), writeModules);
 
     Record().WindowHandle = nextWindowToken();
     owner_.onReplaced = [this] {
