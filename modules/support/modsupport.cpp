@@ -183,6 +183,19 @@ bool replacePlan(const std::vector<PlanItem>& items) {
     return true;
 }
 
+int importPlanFile(const char* iniName, FplModuleInfo* info, const char* fileName, PlanParser parse) {
+    if (!info || !fileName) return FPL_FAILED;
+    std::string text;
+    if (!readWholeFile(fileName, &text)) return FPL_FAILED;
+    std::vector<PlanItem> items;
+    if (!parse(text, &items, nullptr)) return FPL_FAILED;
+    const StoreIndex store;
+    for (PlanItem& p : items) store.complete(p);
+    if (!replacePlan(items)) return FPL_FAILED;
+    rememberFolder(iniName, info);
+    return FPL_OK;
+}
+
 std::vector<PlanItem> planItems(int count, PlanGetItemProc getItem) {
     std::vector<PlanItem> items(count > 0 ? size_t(count) : 0);
     for (int i = 0; i < count; ++i) getItem(&items[size_t(i)], i);

@@ -64,6 +64,13 @@ bool isGeneratedFix(const BglItem& b);
 // ITEMS is empty or larger than the plan store holds.
 bool replacePlan(const std::vector<PlanItem>& items);
 
+// An import module's whole call: reads FILENAME, turns it into plan items with
+// PARSE, completes them from the navaid store, replaces the plan and
+// remembers the folder in INI. The module's result (FPL_OK or FPL_FAILED);
+// on failure the plan is as it was.
+using PlanParser = bool (*)(const std::string& text, std::vector<PlanItem>* items, std::string* error);
+int importPlanFile(const char* iniName, FplModuleInfo* info, const char* fileName, PlanParser parse);
+
 // The items of the engine's plan, read through the host's GETITEM.
 std::vector<PlanItem> planItems(int count, PlanGetItemProc getItem);
 

@@ -19,16 +19,7 @@ KRV_API int KRV_STDCALL moduleproc(int, FplModuleInfo* info, int, int) {
 }
 
 KRV_API int KRV_STDCALL doimport(FplModuleInfo* info, const char* fileName, int, void*, int, PlanGetItemProc) {
-    if (!info || !fileName) return FPL_FAILED;
-    std::string text;
-    if (!modsupport::readWholeFile(fileName, &text)) return FPL_FAILED;
-    std::vector<PlanItem> items;
-    if (!fms::readPlan(text, &items, nullptr)) return FPL_FAILED;
-    const modsupport::StoreIndex store;
-    for (PlanItem& p : items) store.complete(p);
-    if (!modsupport::replacePlan(items)) return FPL_FAILED;
-    modsupport::rememberFolder(kIni, info);
-    return FPL_OK;
+    return modsupport::importPlanFile(kIni, info, fileName, fms::readPlan);
 }
 
 }  // extern "C"
