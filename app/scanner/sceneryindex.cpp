@@ -124,7 +124,7 @@ bool mapIndexFile(const std::string& path, const char*& data, size_t& size, std:
     struct stat st;
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     if (ok && st.st_size > 0) {
-        void* map = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        void* map = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
         ok = map != MAP_FAILED;
         if (ok) {
             data = static_cast<const char*>(map);
@@ -188,8 +188,11 @@ SceneryIndex& SceneryIndex::operator=(SceneryIndex&& other) noexcept {
         liveBytes_ = std::exchange(other.liveBytes_, 0);
         path_ = std::move(other.path_);
         entries_ = std::move(other.entries_);
+        next_ = std::exchange(other.next_, 0);
+        byPath_ = std::move(other.byPath_);
         Settings = std::move(other.Settings);
         other.entries_.clear();
+        other.byPath_.clear();
         other.path_.clear();
     }
     return *this;
@@ -197,6 +200,8 @@ SceneryIndex& SceneryIndex::operator=(SceneryIndex&& other) noexcept {
 
 void SceneryIndex::unmap() {
     entries_.clear();
+    byPath_.clear();
+    next_ = 0;
     if (data_) ::munmap(const_cast<char*>(data_), size_);
     data_ = nullptr;
     size_ = 0;
@@ -264,7 +269,7 @@ bool SceneryIndex::Load(const std::string& database, std::string& why) {
         entry.recording = std::string_view(e + fixed, length - fixed);
         entry.stored = std::string_view(d + at, 4 + size_t(length));
         if (!IsValidRecording(entry.recording)) return damaged();
-        entries_[entry.path] = entry;
+        entries_.push_back(entry);
         live += 4 + size_t(length);
     }
     liveBytes_ = live + length + kEnd;
@@ -273,8 +278,16 @@ bool SceneryIndex::Load(const std::string& database, std::string& why) {
 }
 
 const SceneryIndex::Entry* SceneryIndex::Find(const std::string& path) const {
-    const auto it = entries_.find(std::string_view(path));
-    return it == entries_.end() ? nullptr : &it->second;
+    if (next_ < entries_.size() && entries_[next_].path == path) return &entries_[next_++];
+    if (byPath_.empty() && !entries_.empty()) {
+        byPath_.reserve(entries_.size());
+        // Each file is indexed once, so a path names one entry.
+        for (size_t i = 0; i < entries_.size(); ++i) byPath_.emplace(entries_[i].path, i);
+    }
+    const auto it = byPath_.find(std::string_view(path));
+    if (it == byPath_.end()) return nullptr;
+    next_ = it->second + 1;
+    return &entries_[it->second];
 }
 
 // ---- writing ---------------------------------------------------------------------

@@ -73,7 +73,9 @@ public:
     // Only the build settings of the index of DATABASE, from its header (the
     // files are not looked at, nor is the database). False with WHY.
     static bool ReadSettings(const std::string& database, SceneryIndexSettings& settings, std::string& why);
-    // The entry of the scenery file PATH (lower-cased), or null.
+    // The entry of the scenery file PATH (lower-cased), or null. A walk
+    // that meets the files in the order of the index finds each as the one
+    // after the last found; others are looked up by name.
     const Entry* Find(const std::string& path) const;
     size_t size() const { return entries_.size(); }
 
@@ -93,7 +95,9 @@ private:
     size_t size_ = 0;
     size_t liveBytes_ = 0;        // of the entries the table refers to
     std::string path_;            // the index file
-    std::unordered_map<std::string_view, Entry> entries_;
+    std::vector<Entry> entries_;  // in the order of the table
+    mutable size_t next_ = 0;     // the entry after the last found
+    mutable std::unordered_map<std::string_view, size_t> byPath_;  // made on the first miss
 };
 
 // The index of a new database, file by file in the build's order.
