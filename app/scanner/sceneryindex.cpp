@@ -113,7 +113,8 @@ namespace {
 
 // The index file at PATH mapped into memory: false with WHY when it cannot
 // be opened or mapped.
-bool mapIndexFile(const std::string& path, const char*& data, size_t& size, std::string& why) {
+bool mapIndexFile(const std::string& path, const char*& data, size_t& size, std::string& why,
+                  uint64_t* device = nullptr, uint64_t* inode = nullptr) {
     data = nullptr;
     size = 0;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -123,6 +124,8 @@ bool mapIndexFile(const std::string& path, const char*& data, size_t& size, std:
     }
     struct stat st;
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok && device) *device = uint64_t(st.st_dev);
+    if (ok && inode) *inode = uint64_t(st.st_ino);
     if (ok && st.st_size > 0) {
         void* map = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
         ok = map != MAP_FAILED;
@@ -187,6 +190,8 @@ SceneryIndex& SceneryIndex::operator=(SceneryIndex&& other) noexcept {
         size_ = std::exchange(other.size_, 0);
         liveBytes_ = std::exchange(other.liveBytes_, 0);
         path_ = std::move(other.path_);
+        device_ = std::exchange(other.device_, 0);
+        inode_ = std::exchange(other.inode_, 0);
         entries_ = std::move(other.entries_);
         next_ = std::exchange(other.next_, 0);
         byPath_ = std::move(other.byPath_);
@@ -229,7 +234,7 @@ bool SceneryIndex::Load(const std::string& database, std::string& why) {
     Settings = {};
     const std::string path = SceneryIndexPath(database);
     size_t table = 0, length = 0;
-    if (!mapIndexFile(path, data_, size_, why) || !findTable(data_, size_, table, length, why)) {
+    if (!mapIndexFile(path, data_, size_, why, &device_, &inode_) || !findTable(data_, size_, table, length, why)) {
         unmap();
         return false;
     }
@@ -413,12 +418,13 @@ bool SceneryIndexWriter::Write(const std::string& database, const SceneryIndexSe
     out.push_back(end);
 
     if (append) {
-        // The file must still be the one loaded; what lies past its old end
-        // (a torn append of before) is cut off.
+        // The file must still be the one loaded (the same file, not shorter);
+        // what lies past its old end (a torn append of before) is cut off.
         const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
         if (fd < 0) return fail(errno);
         struct stat now;
-        bool ok = ::fstat(fd, &now) == 0 && uint64_t(now.st_size) >= previous->size_;
+        bool ok = ::fstat(fd, &now) == 0 && uint64_t(now.st_dev) == previous->device_ &&
+                  uint64_t(now.st_ino) == previous->inode_ && uint64_t(now.st_size) >= previous->size_;
         int code = ok ? 0 : (errno ? errno : ESTALE);
         if (ok && !writePieces(fd, off_t(base), out)) {
             ok = false;

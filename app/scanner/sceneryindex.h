@@ -95,6 +95,7 @@ private:
     size_t size_ = 0;
     size_t liveBytes_ = 0;        // of the entries the table refers to
     std::string path_;            // the index file
+    uint64_t device_ = 0, inode_ = 0;  // of the file mapped
     std::vector<Entry> entries_;  // in the order of the table
     mutable size_t next_ = 0;     // the entry after the last found
     mutable std::unordered_map<std::string_view, size_t> byPath_;  // made on the first miss
