@@ -186,7 +186,7 @@ TDatabaseBuild::Result TDatabaseBuild::Run(const std::string& output) {
     for (size_t i = 0; i < Areas.AreaPaths.size() && i < Checked.size(); ++i)
         if (Checked[i]) settings.areas.push_back(Areas.AreaPaths[i]);
     int err = 0;
-    if (!index_.Write(target.string(), settings, err)) {
+    if (!index_.Write(target.string(), settings, err, usePrevious_ ? &previous_ : nullptr)) {
         if (!result.notice.empty()) result.notice += "\r";
         result.notice += "The scenery index of " + output + " could not be written (Win32 Error Code " +
                          krv::integer(err) + "); the next update scans every scenery file.";
@@ -268,11 +268,14 @@ void TDatabaseBuild::FileFinderFileFound(const std::string& path) {
     std::string host;
     ScannedFileState state;
     bool known = false;
-    struct stat st;
-    if (folder_.fd >= 0 && ::fstatat(folder_.fd, name.c_str(), &st, 0) == 0) {
+    // Only type, size and modification time are asked for.
+    struct statx st;
+    if (folder_.fd >= 0 &&
+        ::statx(folder_.fd, name.c_str(), AT_STATX_SYNC_AS_STAT, STATX_TYPE | STATX_SIZE | STATX_MTIME, &st) == 0 &&
+        (st.stx_mask & (STATX_TYPE | STATX_SIZE | STATX_MTIME)) == (STATX_TYPE | STATX_SIZE | STATX_MTIME)) {
         host = folder_.host + name;
-        known = S_ISREG(st.st_mode);
-        if (known) state = {int64_t(st.st_size), int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+        known = S_ISREG(st.stx_mode);
+        if (known) state = {int64_t(st.stx_size), int64_t(st.stx_mtime.tv_sec) * 1000000000 + st.stx_mtime.tv_nsec,
                             uint8_t(scanner_.SimType)};
     } else {
         host = HostPath(lower);

@@ -9,15 +9,19 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
 constexpr char kMagic[8] = {'K', 'R', 'V', 'S', 'C', 'I', 'D', 'X'};
-constexpr uint32_t kVersion = 1;
-constexpr size_t kFixedHeader = 8 + 4 + 4 + 8 + 8 + 4;
+constexpr char kEndMagic[8] = {'K', 'R', 'V', 'S', 'C', 'E', 'N', 'D'};
+constexpr uint32_t kVersion = 2;
+constexpr size_t kStart = 8 + 4;
+constexpr size_t kEnd = 8 + 8 + 8 + 8;
 
 template <class T> void put(std::string& out, const T& value) {
     out.append(reinterpret_cast<const char*>(&value), sizeof value);
@@ -88,29 +92,6 @@ void readSettings(std::string_view text, SceneryIndexSettings& s) {
     }
 }
 
-bool readAll(const std::string& path, std::string& out, int& err) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        err = errno;
-        return false;
-    }
-    struct stat st;
-    bool ok = ::fstat(fd, &st) == 0;
-    if (ok) {
-        out.resize(size_t(st.st_size));
-        size_t got = 0;
-        while (ok && got < out.size()) {
-            const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            ok = n > 0;
-            if (ok) got += size_t(n);
-        }
-    }
-    if (!ok) err = errno ? errno : EIO;
-    ::close(fd);
-    return ok;
-}
-
 }  // namespace
 
 std::string SceneryIndexPath(const std::string& database) {
@@ -130,76 +111,157 @@ bool ScannedStateOf(const std::string& hostPath, uint8_t simType, ScannedFileSta
 
 namespace {
 
-// The header of the index in DATA: false with WHY when it cannot be used;
-// else its end (the first entry) in END.
-bool readHeader(const std::string& data, SceneryIndexSettings& settings, size_t& end, std::string& why) {
-    const char* d = data.data();
-    const size_t size = data.size();
+// The index file at PATH mapped into memory: false with WHY when it cannot
+// be opened or mapped.
+bool mapIndexFile(const std::string& path, const char*& data, size_t& size, std::string& why,
+                  uint64_t* device = nullptr, uint64_t* inode = nullptr) {
+    data = nullptr;
+    size = 0;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        why = errno == ENOENT ? "it has no scenery index" : "its scenery index cannot be read";
+        return false;
+    }
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok && device) *device = uint64_t(st.st_dev);
+    if (ok && inode) *inode = uint64_t(st.st_ino);
+    if (ok && st.st_size > 0) {
+        void* map = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        ok = map != MAP_FAILED;
+        if (ok) {
+            data = static_cast<const char*>(map);
+            size = size_t(st.st_size);
+        }
+    }
+    ::close(fd);
+    if (!ok) why = "its scenery index cannot be read";
+    return ok;
+}
+
+// The last table of the index in D (SIZE bytes): false with WHY when it
+// cannot be used; else where it starts and how long it is.
+bool findTable(const char* d, size_t size, size_t& table, size_t& length, std::string& why) {
     why = "its scenery index is damaged";
-    if (size < kFixedHeader || std::memcmp(d, kMagic, sizeof kMagic) != 0) return false;
+    if (size < kStart + kEnd || std::memcmp(d, kMagic, sizeof kMagic) != 0) return false;
     if (take<uint32_t>(d + 8) != kVersion) {
         why = "its scenery index is of another version";
         return false;
     }
-    const uint32_t settingsLength = take<uint32_t>(d + 32);
-    if (size - kFixedHeader < uint64_t(settingsLength) + 8) return false;
-    const size_t headerEnd = kFixedHeader + settingsLength;
-    if (take<uint64_t>(d + headerEnd) != hashBytes(d, headerEnd)) return false;
-    readSettings(std::string_view(d + kFixedHeader, settingsLength), settings);
-    end = headerEnd + 8;
+    const char* end = d + size - kEnd;
+    if (std::memcmp(end + 24, kEndMagic, sizeof kEndMagic) != 0) return false;
+    const uint64_t at = take<uint64_t>(end), n = take<uint64_t>(end + 8);
+    if (at < kStart || at > size - kEnd || n != size - kEnd - at) return false;
+    if (take<uint64_t>(end + 16) != hashBytes(d + at, size_t(n) + 16)) return false;
+    table = size_t(at);
+    length = size_t(n);
     why.clear();
     return true;
 }
 
-bool readIndexFile(const std::string& database, std::string& data, std::string& why) {
-    int err = 0;
-    if (readAll(SceneryIndexPath(database), data, err)) return true;
-    why = err == ENOENT ? "it has no scenery index" : "its scenery index cannot be read";
-    data.clear();
-    return false;
+// The fixed part of the table at T (LENGTH bytes): the settings, the
+// database state, the file count and where the offsets begin.
+struct TableHead {
+    uint64_t dbSize = 0;
+    int64_t dbTime = 0;
+    uint32_t count = 0;
+    const char* offsets = nullptr;
+};
+
+bool readTable(const char* t, size_t length, SceneryIndexSettings& settings, TableHead& head) {
+    if (length < 4) return false;
+    const uint32_t settingsLength = take<uint32_t>(t);
+    if (length - 4 < uint64_t(settingsLength) + 8 + 8 + 4) return false;
+    readSettings(std::string_view(t + 4, settingsLength), settings);
+    const char* f = t + 4 + settingsLength;
+    head.dbSize = take<uint64_t>(f);
+    head.dbTime = take<int64_t>(f + 8);
+    head.count = take<uint32_t>(f + 16);
+    head.offsets = f + 20;
+    return size_t(t + length - head.offsets) == uint64_t(head.count) * 8;
 }
 
 }  // namespace
 
+SceneryIndex& SceneryIndex::operator=(SceneryIndex&& other) noexcept {
+    if (this != &other) {
+        unmap();
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+        liveBytes_ = std::exchange(other.liveBytes_, 0);
+        path_ = std::move(other.path_);
+        device_ = std::exchange(other.device_, 0);
+        inode_ = std::exchange(other.inode_, 0);
+        entries_ = std::move(other.entries_);
+        next_ = std::exchange(other.next_, 0);
+        byPath_ = std::move(other.byPath_);
+        Settings = std::move(other.Settings);
+        other.entries_.clear();
+        other.byPath_.clear();
+        other.path_.clear();
+    }
+    return *this;
+}
+
+void SceneryIndex::unmap() {
+    entries_.clear();
+    byPath_.clear();
+    next_ = 0;
+    if (data_) ::munmap(const_cast<char*>(data_), size_);
+    data_ = nullptr;
+    size_ = 0;
+    liveBytes_ = 0;
+    path_.clear();
+}
+
 bool SceneryIndex::ReadSettings(const std::string& database, SceneryIndexSettings& settings, std::string& why) {
-    std::string data;
-    size_t end = 0;
-    return readIndexFile(database, data, why) && readHeader(data, settings, end, why);
+    SceneryIndex index;
+    index.path_ = SceneryIndexPath(database);
+    size_t table = 0, length = 0;
+    TableHead head;
+    if (!mapIndexFile(index.path_, index.data_, index.size_, why) ||
+        !findTable(index.data_, index.size_, table, length, why))
+        return false;
+    if (!readTable(index.data_ + table, length, settings, head)) {
+        why = "its scenery index is damaged";
+        return false;
+    }
+    return true;
 }
 
 bool SceneryIndex::Load(const std::string& database, std::string& why) {
-    entries_.clear();
-    data_.clear();
+    unmap();
     Settings = {};
-    size_t at = 0;
-    if (!readIndexFile(database, data_, why) || !readHeader(data_, Settings, at, why)) {
-        data_.clear();
+    const std::string path = SceneryIndexPath(database);
+    size_t table = 0, length = 0;
+    if (!mapIndexFile(path, data_, size_, why, &device_, &inode_) || !findTable(data_, size_, table, length, why)) {
+        unmap();
         return false;
     }
     const auto damaged = [&] {
         why = "its scenery index is damaged";
-        entries_.clear();
-        data_.clear();
+        unmap();
         return false;
     };
-    const char* d = data_.data();
-    const size_t size = data_.size();
-    const uint32_t count = take<uint32_t>(d + 12);
-    const uint64_t dbSize = take<uint64_t>(d + 16);
-    const int64_t dbTime = take<int64_t>(d + 24);
+    const char* d = data_;
+    TableHead head;
+    if (!readTable(d + table, length, Settings, head)) return damaged();
 
     struct stat st;
-    if (!statOf(database, st) || uint64_t(st.st_size) != dbSize || mtimeNs(st) != dbTime) {
+    if (!statOf(database, st) || uint64_t(st.st_size) != head.dbSize || mtimeNs(st) != head.dbTime) {
         why = "its scenery index belongs to another version of the database file";
-        data_.clear();
+        unmap();
         return false;
     }
 
-    entries_.reserve(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        if (size - at < 4 + 8) return damaged();
+    // Entries lie between the start and the table.
+    entries_.reserve(head.count);
+    size_t live = 0;
+    for (uint32_t i = 0; i < head.count; ++i) {
+        const uint64_t at = take<uint64_t>(head.offsets + size_t(i) * 8);
+        if (at < kStart || at > table || table - at < 4 + 8) return damaged();
         const uint32_t length = take<uint32_t>(d + at);
-        if (length < 8 + 2 + 8 + 8 + 1 || size - at - 4 < length) return damaged();
+        if (length < 8 + 2 + 8 + 8 + 1 || table - at - 4 < length) return damaged();
         const char* e = d + at + 4;
         if (take<uint64_t>(e) != hashBytes(e + 8, length - 8)) return damaged();
         const uint16_t pathLength = take<uint16_t>(e + 8);
@@ -212,16 +274,25 @@ bool SceneryIndex::Load(const std::string& database, std::string& why) {
         entry.recording = std::string_view(e + fixed, length - fixed);
         entry.stored = std::string_view(d + at, 4 + size_t(length));
         if (!IsValidRecording(entry.recording)) return damaged();
-        entries_[entry.path] = entry;
-        at += 4 + size_t(length);
+        entries_.push_back(entry);
+        live += 4 + size_t(length);
     }
-    if (at != size) return damaged();
+    liveBytes_ = live + length + kEnd;
+    path_ = path;
     return true;
 }
 
 const SceneryIndex::Entry* SceneryIndex::Find(const std::string& path) const {
-    const auto it = entries_.find(std::string_view(path));
-    return it == entries_.end() ? nullptr : &it->second;
+    if (next_ < entries_.size() && entries_[next_].path == path) return &entries_[next_++];
+    if (byPath_.empty() && !entries_.empty()) {
+        byPath_.reserve(entries_.size());
+        // Each file is indexed once, so a path names one entry.
+        for (size_t i = 0; i < entries_.size(); ++i) byPath_.emplace(entries_[i].path, i);
+    }
+    const auto it = byPath_.find(std::string_view(path));
+    if (it == byPath_.end()) return nullptr;
+    next_ = it->second + 1;
+    return &entries_[it->second];
 }
 
 // ---- writing ---------------------------------------------------------------------
@@ -251,42 +322,24 @@ void SceneryIndexWriter::Clear() {
     owned_.clear();
 }
 
-bool SceneryIndexWriter::Write(const std::string& database, const SceneryIndexSettings& settings, int& err) const {
-    const std::string path = SceneryIndexPath(database);
-    const auto fail = [&](int code) {
-        err = code;
-        ::unlink(path.c_str());
-        return false;
-    };
-    struct stat st;
-    if (!statOf(database, st)) return fail(errno ? errno : ENOENT);
+namespace {
 
-    const std::string text = settingsText(settings);
-    std::string header(kMagic, sizeof kMagic);
-    put(header, kVersion);
-    put(header, uint32_t(pieces_.size()));
-    put(header, uint64_t(st.st_size));
-    put(header, mtimeNs(st));
-    put(header, uint32_t(text.size()));
-    header += text;
-    put(header, hashBytes(header.data(), header.size()));
-
-    const std::string temp = path + ".~new" + std::to_string(::getpid());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail(errno);
-    // Header and entries go out in batches of gathered writes.
+// Writes PIECES at OFFSET of FD in batches of gathered writes. False with
+// errno set when a write fails.
+bool writePieces(int fd, off_t offset, const std::vector<std::string_view>& pieces) {
     std::vector<iovec> batch;
     bool ok = true;
     const auto flush = [&] {
         size_t first = 0;
         while (ok && first < batch.size()) {
             const int n = int(std::min<size_t>(batch.size() - first, IOV_MAX));
-            const ssize_t wrote = ::writev(fd, batch.data() + first, n);
+            const ssize_t wrote = ::pwritev(fd, batch.data() + first, n, offset);
             if (wrote < 0) {
                 if (errno == EINTR) continue;
                 ok = false;
                 break;
             }
+            offset += wrote;
             // Drop what went out; a short write leaves the rest of one piece.
             size_t left = size_t(wrote);
             while (first < batch.size() && left >= batch[first].iov_len) left -= batch[first++].iov_len;
@@ -297,12 +350,102 @@ bool SceneryIndexWriter::Write(const std::string& database, const SceneryIndexSe
         }
         batch.clear();
     };
-    batch.push_back({const_cast<char*>(header.data()), header.size()});
-    for (const std::string_view piece : pieces_) {
+    for (const std::string_view piece : pieces) {
         batch.push_back({const_cast<char*>(piece.data()), piece.size()});
         if (batch.size() == IOV_MAX) flush();
     }
     flush();
+    return ok;
+}
+
+}  // namespace
+
+bool SceneryIndexWriter::Write(const std::string& database, const SceneryIndexSettings& settings, int& err,
+                               const SceneryIndex* previous) const {
+    const std::string path = SceneryIndexPath(database);
+    const auto fail = [&](int code) {
+        err = code;
+        ::unlink(path.c_str());
+        return false;
+    };
+    struct stat st;
+    if (!statOf(database, st)) return fail(errno ? errno : ENOENT);
+
+    // Appended in place when the loaded index is that of this database file
+    // and what no table refers to any more stays below what is live.
+    const bool append = previous && previous->data_ && previous->path_ == path && previous->liveBytes_ > 0 &&
+                        previous->size_ - previous->liveBytes_ < previous->liveBytes_;
+    const auto inPrevious = [&](std::string_view piece) {
+        return append && piece.data() >= previous->data_ && piece.data() < previous->data_ + previous->size_;
+    };
+
+    // The entries to write and the offset of every entry in the table.
+    const size_t base = append ? previous->size_ : kStart;
+    std::vector<std::string_view> out;
+    std::string start;
+    if (!append) {
+        start.assign(kMagic, sizeof kMagic);
+        put(start, kVersion);
+        out.push_back(start);
+    }
+    const std::string text = settingsText(settings);
+    std::string table;
+    table.reserve(4 + text.size() + 20 + 8 * pieces_.size());
+    put(table, uint32_t(text.size()));
+    table += text;
+    put(table, uint64_t(st.st_size));
+    put(table, mtimeNs(st));
+    put(table, uint32_t(pieces_.size()));
+    uint64_t at = base;
+    for (const std::string_view piece : pieces_) {
+        if (inPrevious(piece)) {
+            put(table, uint64_t(piece.data() - previous->data_));
+        } else {
+            put(table, at);
+            out.push_back(piece);
+            at += piece.size();
+        }
+    }
+    std::string end;
+    put(end, at);
+    put(end, uint64_t(table.size()));
+    table.append(end);  // hashed together with the table
+    const uint64_t hash = hashBytes(table.data(), table.size());
+    table.resize(table.size() - end.size());
+    put(end, hash);
+    end.append(kEndMagic, sizeof kEndMagic);
+    out.push_back(table);
+    out.push_back(end);
+
+    if (append) {
+        // The file must still be the one loaded (the same file, not shorter);
+        // what lies past its old end (a torn append of before) is cut off.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) return fail(errno);
+        struct stat now;
+        bool ok = ::fstat(fd, &now) == 0 && uint64_t(now.st_dev) == previous->device_ &&
+                  uint64_t(now.st_ino) == previous->inode_ && uint64_t(now.st_size) >= previous->size_;
+        int code = ok ? 0 : (errno ? errno : ESTALE);
+        if (ok && !writePieces(fd, off_t(base), out)) {
+            ok = false;
+            code = errno;
+        }
+        const off_t length = off_t(at + table.size() + end.size());
+        if (ok && uint64_t(now.st_size) > uint64_t(length) && ::ftruncate(fd, length) != 0) {
+            ok = false;
+            code = errno;
+        }
+        if (::close(fd) != 0 && ok) {
+            ok = false;
+            code = errno;
+        }
+        return ok ? true : fail(code ? code : EIO);
+    }
+
+    const std::string temp = path + ".~new" + std::to_string(::getpid());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return fail(errno);
+    bool ok = writePieces(fd, 0, out);
     int code = ok ? 0 : errno;
     if (::close(fd) != 0 && ok) {
         ok = false;

@@ -350,6 +350,104 @@ TEST_F(Fs2002Update, InPlaceAndTheSettingsKept) {
     EXPECT_TRUE(second.database == run("full.kvd").database);
 }
 
+// An update over its own database appends to the index in place. An append
+// that was torn (the program stopped while writing it) or bytes left after
+// the index's end must never give a wrong database: the next update scans
+// every file, says so once, and its own index is used by the update after.
+TEST_F(Fs2002Update, ATornAppendToTheIndexMeansEveryFileScanned) {
+    struct Case {
+        const char* what;
+        // The index after the appending update, from the sizes of the index
+        // before (BEFORE) and after (AFTER) that update.
+        std::function<Bytes(const Bytes& index, size_t before, size_t after)> tear;
+        const char* reason;
+    } cases[] = {
+        {"cut within the new entries",
+         [](const Bytes& index, size_t before, size_t) { return Bytes(index.begin(), index.begin() + before + 9); },
+         "its scenery index is damaged"},
+        {"cut within the new table",
+         [](const Bytes& index, size_t, size_t after) { return Bytes(index.begin(), index.begin() + after - 60); },
+         "its scenery index is damaged"},
+        {"the last byte missing",
+         [](const Bytes& index, size_t, size_t after) { return Bytes(index.begin(), index.begin() + after - 1); },
+         "its scenery index is damaged"},
+        {"nothing of the append written",
+         [](const Bytes& index, size_t before, size_t) { return Bytes(index.begin(), index.begin() + before); },
+         "its scenery index belongs to another version of the database file"},
+        {"bytes left after the end",
+         [](const Bytes& index, size_t, size_t) {
+             Bytes torn = index;
+             torn.insert(torn.end(), 40, 0);
+             return torn;
+         },
+         "its scenery index is damaged"},
+        {"a byte of a new entry changed",
+         [](const Bytes& index, size_t before, size_t) {
+             Bytes torn = index;
+             torn[before + 40] ^= 0x01;
+             return torn;
+         },
+         "its scenery index is damaged"},
+    };
+    for (const Case& c : cases) {
+        writeInstallation();
+        SetDuplicateMode(1);
+        ASSERT_TRUE(run("old.kvd").result.written()) << c.what;
+        const size_t before = readFile(output("old.kvx")).size();
+        put("FS2002/Scenery/B/b4.bgl", sceneryFile(4, 1), kFirstTime + 60);
+        const BuildOutcome appended = run("old.kvd", "old.kvd");
+        ASSERT_EQ(appended.result.notice, "") << c.what;
+        ASSERT_EQ(appended.decoded, std::set<std::string>{"b4.bgl"}) << c.what;
+        const Bytes index = readFile(output("old.kvx"));
+        ASSERT_GT(index.size(), before) << c.what << ": the update did not append";
+        writeFile(output("old.kvx"), c.tear(index, before, index.size()));
+
+        put("FS2002/Scenery/A/a2.bgl", sceneryFile(2, 1), kFirstTime + 60);
+        const BuildOutcome update = run("old.kvd", "old.kvd");
+        const BuildOutcome full = run("full.kvd");
+        EXPECT_EQ(update.result.outcome, TDatabaseBuild::Outcome::Built) << c.what;
+        EXPECT_EQ(update.result.notice, output("old.kvd") + ": " + c.reason + "; every scenery file is scanned.")
+            << c.what;
+        EXPECT_EQ(update.decoded.size(), 8u) << c.what;
+        EXPECT_TRUE(update.database == full.database) << c.what;
+        EXPECT_TRUE(update.magVar == full.magVar) << c.what;
+        EXPECT_EQ(update.errors, full.errors) << c.what;
+
+        // The index written by that update is sound again.
+        put("FS2002/Scenery/C/c6.bgl", sceneryFile(6, 1), kFirstTime + 60);
+        const BuildOutcome again = run("old.kvd", "old.kvd");
+        EXPECT_EQ(again.result.notice, "") << c.what;
+        EXPECT_EQ(again.decoded, std::set<std::string>{"c6.bgl"}) << c.what;
+        EXPECT_TRUE(again.database == run("full.kvd").database) << c.what;
+    }
+}
+
+// Many updates over the same database: the index grows by appends and is
+// written anew when what no table uses any more outweighs the rest; every
+// update equals the full build.
+TEST_F(Fs2002Update, RepeatedUpdatesInPlaceStayEqualToTheFullBuild) {
+    SetDuplicateMode(1);
+    ASSERT_TRUE(run("old.kvd").result.written());
+    const size_t first = readFile(output("old.kvx")).size();
+    size_t largest = first;
+    bool shrank = false;
+    for (int round = 1; round <= 12; ++round) {
+        const std::string file = round % 2 ? "FS2002/Scenery/A/a1.bgl" : "FS2002/Scenery/C/c6.bgl";
+        put(file, sceneryFile(round % 2 ? 1 : 6, round % 3), kFirstTime + 60 * round);
+        const BuildOutcome update = run("old.kvd", "old.kvd");
+        const size_t size = readFile(output("old.kvx")).size();
+        shrank = shrank || size < largest;
+        largest = std::max(largest, size);
+        const BuildOutcome full = run("full.kvd");
+        EXPECT_EQ(update.result.notice, "") << round;
+        EXPECT_EQ(update.decoded.size(), 1u) << round;
+        EXPECT_TRUE(update.database == full.database) << round;
+        EXPECT_TRUE(update.magVar == full.magVar) << round;
+    }
+    EXPECT_GT(largest, first);  // appended
+    EXPECT_TRUE(shrank);        // and written anew on the way
+}
+
 TEST_F(UpdateTest, Fs98RunwaysAndFilesThatAreNoScenery) {
     // Three files of one FS98 folder, the same runway in the first two.
     const auto runwayFile = [](int serial, double lon) {
