@@ -99,11 +99,18 @@ std::vector<char> recordsToDraw(MapScene& s, QPainter& canvas, const std::vector
             draw[i] = mask.Claim(r.x, r.y);
             continue;
         }
-        const QRect reach = symbol.translated(r.x, r.y) | ink.Reach(r.x, r.y + 4, r.chars);
-        if (mask.AllSet(reach)) continue;
-        draw[i] = 1;
+        const QRect box = symbol.translated(r.x, r.y);
+        // First the bound from the label's length, which needs no text; then
+        // the one from its characters' advances, usually much narrower.
+        if (mask.AllSet(box | ink.Reach(r.x, r.y + 4, r.chars))) continue;
         const QString text = line(*r.item);
-        if (!text.isEmpty()) mask.SetRect(QRect(QPoint(r.x, r.y + 4), TextSize(canvas, text)));
+        if (text.isEmpty()) {
+            draw[i] = 1;
+            continue;
+        }
+        if (mask.AllSet(box | ink.Reach(r.x, r.y + 4, text))) continue;
+        draw[i] = 1;
+        mask.SetRect(QRect(QPoint(r.x, r.y + 4), TextSize(canvas, text)));
     }
     return draw;
 }

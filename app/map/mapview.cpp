@@ -12,7 +12,7 @@
 namespace {
 
 // Projected coordinates stay within +-2^30 so adding an origin cannot overflow.
-constexpr double kCoordLimit = 1073741824.0;
+constexpr double kCoordLimit = kCanvasCoordLimit;
 
 int32_t coord(double v) { return TruncToInt(v, kCoordLimit); }
 

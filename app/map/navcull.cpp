@@ -136,8 +136,37 @@ NavCullIndex::Grid& NavCullIndex::grid(int type) {
     return g;
 }
 
+NavCullIndex::FlatProjection::FlatProjection(const MapView& v)
+    : left_(v.MapLeft), right_(v.MapRight), top_(v.MapTop), bottom_(v.MapBottom), w_(v.CanvasWidth),
+      h_(v.CanvasHeight), orgX_(v.OrgX), orgY_(v.OrgY) {}
+
+NavCullIndex::RoundProjection::RoundProjection(MapView& v) {
+    if (!v.MatrixValid) v.Mcalc();
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) m_[r][c] = v.RotMatrix[r][c];
+    w_ = v.CanvasWidth;
+    h_ = v.CanvasHeight;
+    ax_ = w_ * v.Convx / 2;
+    ay_ = h_ * v.Convy / 2;
+    halfW_ = v.CanvasWidth / 2;
+    halfH_ = v.CanvasHeight / 2;
+    orgX_ = v.OrgX;
+    orgY_ = v.OrgY;
+}
+
+const NavCullIndex::Unit* NavCullIndex::units(Grid& g) {
+    if (g.units.size() != g.places.size()) {
+        g.units.resize(g.places.size());
+        for (size_t p = 0; p < g.places.size(); ++p)
+            MapView::LtoSe(g.places[p].lon, g.places[p].lat, g.units[p].x, g.units[p].y, g.units[p].z);
+    }
+    return g.units.data();
+}
+
 void NavCullIndex::build(Grid& g, int type) {
     g.always.clear();
+    g.units.clear();
+    g.places.assign(size_t(g.listCount), Place{NAN, NAN});
     g.cellStart.assign(kCells + 1, 0);
     g.cellPos.clear();
     // (cell, position) pairs, sorted by cell below with a counting sort.
@@ -148,6 +177,7 @@ void NavCullIndex::build(Grid& g, int type) {
         const int32_t i = g.list[p];
         if (i < 0 || i >= g.itemCount) continue;  // a stale index names no record
         const BglItem& item = g.items[i];
+        g.places[size_t(p)] = {item.Lat, item.Lon};
         if (!segmentType(type)) {
             if (onEarth(item.Lat, item.Lon))
                 entries.emplace_back(row(item.Lat) * kCols + col(item.Lon), p);
@@ -228,21 +258,12 @@ bool NavCullIndex::viewBoxes(MapView& view, bool segments, std::vector<CellBox>&
     return cells <= kCells / 4;
 }
 
-std::span<const int32_t> NavCullIndex::Candidates(MapView& view, int type) {
-    result_.clear();
-    if (type < 1 || type > kTypes) return {};
-    const int32_t* list = GetSubDatabasePtr(type);
-    const int listCount = list ? GetSubArrayCount(type) : 0;
-    const int itemCount = GetBglItemsCount();
-    auto all = [&] {
-        result_.reserve(size_t(listCount));
-        for (int p = 0; p < listCount; ++p)
-            if (list[p] >= 0 && list[p] < itemCount) result_.push_back(list[p]);
-        return std::span<const int32_t>(result_);
-    };
-    if (!enabled_ || !viewBoxes(view, segmentType(type), boxes_)) return all();
-    const Grid& g = grid(type);
+NavCullIndex::Grid* NavCullIndex::walk(MapView& view, int type, bool& all) {
     positions_.clear();
+    if (type < 1 || type > kTypes) return nullptr;
+    Grid& g = grid(type);
+    all = !enabled_ || !viewBoxes(view, segmentType(type), boxes_);
+    if (all) return &g;
     for (const CellBox& b : boxes_) {
         for (int y = b.y0; y <= b.y1; ++y) {
             const int32_t* first = g.cellPos.data() + g.cellStart[size_t(y * kCols + b.x0)];
@@ -253,7 +274,24 @@ std::span<const int32_t> NavCullIndex::Candidates(MapView& view, int type) {
     positions_.insert(positions_.end(), g.always.begin(), g.always.end());
     std::sort(positions_.begin(), positions_.end());
     positions_.erase(std::unique(positions_.begin(), positions_.end()), positions_.end());
-    result_.reserve(positions_.size());
-    for (int32_t p : positions_) result_.push_back(g.list[p]);
+    return &g;
+}
+
+std::span<const int32_t> NavCullIndex::Candidates(MapView& view, int type) {
+    result_.clear();
+    bool all = false;
+    const Grid* g = walk(view, type, all);
+    if (!g) return {};
+    auto take = [&](int32_t p) {
+        const int32_t i = g->list[p];
+        if (i >= 0 && i < g->itemCount) result_.push_back(i);
+    };
+    if (all) {
+        result_.reserve(size_t(g->listCount));
+        for (int32_t p = 0; p < g->listCount; ++p) take(p);
+    } else {
+        result_.reserve(positions_.size());
+        for (int32_t p : positions_) take(p);
+    }
     return result_;
 }

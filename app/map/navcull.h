@@ -3,7 +3,11 @@
 // longitude holds the positions of the type's index list (GetSubDatabasePtr).
 // The grid is built on the first query after the database changed (the
 // engine's generation count, the list's address and length, or Invalidate())
-// and costs one pass over the list.
+// and costs one pass over the list. Beside the cells it keeps the positions
+// of the list's records in list order (and, once a round view asks, their
+// unit vectors), so that a walk over many records streams through small
+// arrays instead of the 105-byte records and the round view needs no sine
+// or cosine per record; a record is read only when it is visible.
 //
 // A query returns main-array indices in index-list order, so a layer that
 // walks them draws exactly what walking the whole list would: every record
@@ -12,10 +16,12 @@
 // extent of their great-circle arc, so every segment that can leave a mark
 // on the canvas is a candidate.
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <vector>
 
+#include "mapmath.h"
 #include "navengine.h"
 
 class MapView;
@@ -42,6 +48,51 @@ public:
 
     static constexpr int kTypes = 14;
 
+    // A record's place as kept by the index: its latitude and longitude and
+    // its MapView::LtoSe vector.
+    struct Place {
+        double lat, lon;
+    };
+    struct Unit {
+        double x, y, z;
+    };
+
+    // MapView::LtoC of a flat view, with the view's parameters read once;
+    // the same arithmetic, so the same points.
+    class FlatProjection {
+    public:
+        explicit FlatProjection(const MapView& v);
+        bool operator()(int32_t& x, int32_t& y, const Place& p) const {
+            x = TruncToInt((p.lon - left_) / (right_ - left_) * w_, kCanvasCoordLimit) + orgX_;
+            y = TruncToInt((top_ - p.lat) / (top_ - bottom_) * h_, kCanvasCoordLimit) + orgY_;
+            return left_ <= p.lon && p.lon <= right_ && bottom_ <= p.lat && p.lat <= top_;
+        }
+
+    private:
+        double left_, right_, top_, bottom_, w_, h_;
+        int32_t orgX_, orgY_;
+    };
+    // MapView::LtoCSe of a round view, likewise.
+    class RoundProjection {
+    public:
+        explicit RoundProjection(MapView& v);
+        bool operator()(int32_t& x, int32_t& y, const Unit& u) const {
+            const double depth = m_[2][0] * u.x + m_[2][1] * u.y + m_[2][2] * u.z;
+            if (!(depth >= 0)) return false;
+            const double sx = m_[0][0] * u.x + m_[0][1] * u.y + m_[0][2] * u.z;
+            const double sy = m_[1][0] * u.x + m_[1][1] * u.y + m_[1][2] * u.z;
+            const double px = ax_ * sx, py = ay_ * sy;
+            x = TruncToInt(px, kCanvasCoordLimit) + halfW_ + orgX_;
+            y = halfH_ + orgY_ - TruncToInt(py, kCanvasCoordLimit);
+            return std::fabs(px) <= w_ / 2 && std::fabs(py) <= h_ / 2;
+        }
+
+    private:
+        double m_[3][3];
+        double ax_, ay_, w_, h_;
+        int32_t halfW_, halfH_, orgX_, orgY_;
+    };
+
 private:
     struct Grid {
         bool built = false;
@@ -53,6 +104,8 @@ private:
         std::vector<int32_t> cellStart;  // kCells + 1 offsets into cellPos
         std::vector<int32_t> cellPos;    // index-list positions by cell
         std::vector<int32_t> always;     // positions every query returns
+        std::vector<Place> places;       // by list position (NaN: no record)
+        std::vector<Unit> units;         // by list position, made on demand
     };
     // A latitude/longitude box in cells, inclusive.
     struct CellBox {
@@ -63,6 +116,10 @@ private:
     static constexpr int kCells = kCols * kRows;
 
     Grid& grid(int type);
+    const Unit* units(Grid& g);
+    // The grid of TYPE and whether VIEW must walk its whole list (true) or
+    // the positions left in positions_ (false); nullptr for no type.
+    Grid* walk(MapView& view, int type, bool& all);
     void build(Grid& g, int type);
     // The cell boxes the view can show records in; false when the view can
     // show (almost) everything, so the plain walk is as good.
@@ -79,10 +136,27 @@ private:
 
 template <typename F>
 void NavCullIndex::ForEachVisible(MapView& view, int type, F&& f) {
+    bool all = false;
+    Grid* g = walk(view, type, all);
+    if (!g) return;
     const BglItem* items = GetNavDatabasePtr();
-    for (int32_t i : Candidates(view, type)) {
-        const BglItem& item = items[i];
-        int32_t x, y;
-        if (view.LtoC(x, y, item.Lon, item.Lat)) f(item, x, y);
-    }
+    const int32_t* list = g->list;
+    const int32_t itemCount = g->itemCount;
+    auto visit = [&](const auto& project, const auto* at) {
+        auto one = [&](int32_t p) {
+            int32_t x, y;
+            if (!project(x, y, at[p])) return;
+            const int32_t i = list[p];
+            if (i >= 0 && i < itemCount) f(items[i], x, y);
+        };
+        if (all) {
+            for (int32_t p = 0, n = g->listCount; p < n; ++p) one(p);
+        } else {
+            for (int32_t p : positions_) one(p);
+        }
+    };
+    if (view.FlatView)
+        visit(FlatProjection(view), g->places.data());
+    else
+        visit(RoundProjection(view), units(*g));
 }

@@ -117,6 +117,7 @@ const LabelInk& LabelInk::Of(const QPainter& canvas) {
         const QChar ch(c);
         const double advance = std::max(fmf.horizontalAdvance(ch), double(fm.horizontalAdvance(ch)));
         ink.maxAdvance = std::max(ink.maxAdvance, int32_t(std::ceil(advance)));
+        ink.advance[size_t(c)] = int32_t(std::ceil(advance));
         const QRectF box = fmf.boundingRect(ch);  // ink around the pen position on the baseline
         if (box.isEmpty()) continue;
         inkLeft = std::max(inkLeft, -box.left());
@@ -125,6 +126,9 @@ const LabelInk& LabelInk::Of(const QPainter& canvas) {
         inkBottom = std::max(inkBottom, ascent + box.bottom() - ink.height);
     }
     inkBottom = std::max(inkBottom, ascent + fmf.underlinePos() + fmf.lineWidth() - ink.height);
+    // NUL and characters without an advance of their own count as the widest.
+    for (int32_t& a : ink.advance)
+        if (a <= 0) a = ink.maxAdvance;
     // Rounding, antialiased edges, slanted or emboldened faces the metrics
     // may not show: a margin of a quarter of the line besides.
     const int32_t spare = ink.height / 4 + 2;

@@ -26,6 +26,8 @@
 #include <QPainter>
 #include <QPen>
 #include <QRect>
+#include <QString>
+#include <array>
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -83,8 +85,23 @@ struct LabelInk {
     // An upper bound of the cell width of a text of CHARS characters.
     int32_t Width(int32_t chars) const { return chars * maxAdvance + chars / 4 + 2; }
     // Every pixel a text of CHARS characters at (X, Y) can change.
-    QRect Reach(int32_t x, int32_t y, int32_t chars) const {
-        return QRect(x - left, y - top, Width(chars) + left + right, height + top + bottom);
+    QRect Reach(int32_t x, int32_t y, int32_t chars) const { return reach(x, y, Width(chars)); }
+    // An upper bound of the cell width of TEXT from the advances of its
+    // characters, no wider than Width(TEXT.size()).
+    int32_t TextWidth(const QString& text) const {
+        int32_t w = 0;
+        for (QChar c : text) w += c.unicode() < 256 ? advance[c.unicode()] : maxAdvance;
+        return w + int32_t(text.size()) / 4 + 2;
+    }
+    // Every pixel TEXT at (X, Y) can change: usually much narrower than the
+    // reach from its length.
+    QRect Reach(int32_t x, int32_t y, const QString& text) const { return reach(x, y, TextWidth(text)); }
+
+    std::array<int32_t, 256> advance{};  // per single-byte character, rounded up
+
+private:
+    QRect reach(int32_t x, int32_t y, int32_t width) const {
+        return QRect(x - left, y - top, width + left + right, height + top + bottom);
     }
 };
 

@@ -26,6 +26,20 @@ std::vector<Shown> shown(NavCullIndex& index, MapView& v, int type) {
     return out;
 }
 
+// What MapView::LtoC shows of the type's list, walked record by record.
+std::vector<Shown> projected(MapView& v, int type) {
+    std::vector<Shown> out;
+    const BglItem* items = GetNavDatabasePtr();
+    const int32_t* list = GetSubDatabasePtr(type);
+    for (int p = 0; list && p < GetSubArrayCount(type); ++p) {
+        const int32_t i = list[p];
+        if (i < 0 || i >= GetBglItemsCount()) continue;
+        int32_t x, y;
+        if (v.LtoC(x, y, items[i].Lon, items[i].Lat)) out.push_back({i, x, y});
+    }
+    return out;
+}
+
 double wrapLon(double lon) { return std::remainder(lon, 360.0); }
 
 // Views of every kind: both projections, every zoom level, odd canvases,
@@ -83,7 +97,11 @@ TEST(NavCull, PointTypesGiveThePlainWalksNavaids) {
     size_t total = 0;
     for (MapView v : views) {
         for (int type : {NAV_NDB, NAV_VOR, NAV_APT, NAV_FIX, NAV_ILS, NAV_ATIS, NAV_IM, NAV_MM}) {
-            const auto want = shown(plain, v, type);
+            // The index projects from the positions it keeps: the same
+            // points as LtoC from the records.
+            const auto want = projected(v, type);
+            ASSERT_EQ(shown(plain, v, type), want)
+                << (v.FlatView ? "flat" : "round") << " zoom " << v.ZoomLevel << " type " << type;
             const auto got = shown(culled, v, type);
             ASSERT_EQ(got, want) << (v.FlatView ? "flat" : "round") << " zoom " << v.ZoomLevel << " at "
                                  << v.CenterLat << "," << v.CenterLon << " " << v.CanvasWidth << "x"
@@ -159,7 +177,16 @@ TEST(NavCull, FollowsEveryChangeOfTheDatabase) {
     setView(v, true, 800, 600, 10, 47, 8);
     maptest::loadDatabase({navaid(NAV_VOR, 47, 8), navaid(NAV_VOR, -30, 100), navaid(NAV_NDB, 47.01, 8.01)});
     NavCullIndex index;
-    auto visibleVors = [&] { return shown(index, v, NAV_VOR).size(); };
+    // The whole world in both projections: the walk over every kept position.
+    MapView worlds[2];
+    setView(worlds[0], true, 800, 600, 1, 47, 8);
+    setView(worlds[1], false, 800, 600, 1, 47, 8);
+    auto visibleVors = [&] {
+        for (MapView& w : worlds)
+            for (int type : {NAV_VOR, NAV_NDB})
+                EXPECT_EQ(shown(index, w, type), projected(w, type)) << (w.FlatView ? "flat" : "round");
+        return shown(index, v, NAV_VOR).size();
+    };
     EXPECT_EQ(visibleVors(), 1u);
 
     // A record moved through the engine.

@@ -100,7 +100,8 @@ TEST(PixelMergeBounds, FixedTwoCharsIsAtLeastWhatPrintfWrites) {
 }
 
 // Every pixel a text written with TextOut changes lies within the reach the
-// font's metrics give, and its cell is no wider than the bound: in every
+// font's metrics give from its characters' advances, which lies within the
+// reach from its length alone, and its cell is no wider than either bound: in every
 // face style, whatever font the machine resolves the family to.
 TEST_F(PixelMerge, LabelReachHoldsTheInkOfEveryText) {
     QString latin;
@@ -126,15 +127,19 @@ TEST_F(PixelMerge, LabelReachHoldsTheInkOfEveryText) {
             TextOut(p, 100, 60, text, clBlack, TColor(0x00FFFF));  // on yellow
             const QSize cell = TextSize(p, text);
             const QRect reach = ink.Reach(100, 60, int32_t(text.size()));
+            const QRect textReach = ink.Reach(100, 60, text);
             p.end();
             EXPECT_LE(cell.width(), ink.Width(int32_t(text.size())));
+            EXPECT_LE(cell.width(), ink.TextWidth(text));
+            EXPECT_LE(ink.TextWidth(text), ink.Width(int32_t(text.size())));
+            EXPECT_TRUE(reach.contains(textReach));
             EXPECT_EQ(cell.height(), ink.height);
             int changed = 0;
             for (int y = 0; y < img.height(); ++y)
                 for (int x = 0; x < img.width(); ++x)
                     if (img.pixel(x, y) != QColor(Qt::white).rgb()) {
                         ++changed;
-                        ASSERT_TRUE(reach.contains(x, y)) << x << "," << y;
+                        ASSERT_TRUE(textReach.contains(x, y)) << x << "," << y;
                     }
             EXPECT_GE(changed, cell.width() * cell.height());
         }
