@@ -1,0 +1,41 @@
+// Shared pieces of the import readers' fuzz targets: a folder of the
+// target's own under /tmp and the input written there as a file, for the
+// readers that take a path.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace importfuzz {
+
+// A new folder below /tmp, made once per process.
+inline const std::string& Folder() {
+    static const std::string folder = [] {
+        char name[] = "/tmp/krvfuzzimp-XXXXXX";
+        if (!mkdtemp(name)) std::abort();
+        return std::string(name);
+    }();
+    return folder;
+}
+
+// Writes SIZE bytes at DATA as PATH (replacing it); aborts when it cannot,
+// as a run that feeds a reader nothing proves nothing.
+inline void WriteInput(const std::string& path, const uint8_t* data, size_t size) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) std::abort();
+    if (size && std::fwrite(data, 1, size, f) != size) std::abort();
+    if (std::fclose(f) != 0) std::abort();
+}
+
+// The seed writers' file output.
+inline bool WriteSeed(const std::string& path, const std::string& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace importfuzz
