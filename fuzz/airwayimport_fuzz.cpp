@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,6 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     importfuzz::WriteInput(g_file, data + 1, size - 1);
     if ((data[0] & 1) == 0) {
+        // The files of the last run go first: replacing a file by a rename
+        // makes the file system write it out, which would be most of the
+        // run's time.
+        for (const char* file : {airwayfiles::FileList, airwayfiles::JetCache, airwayfiles::JetLegs,
+                                 airwayfiles::VictorCache, airwayfiles::VictorLegs, airwayfiles::Waypoints,
+                                 airwayfiles::JetList, airwayfiles::VictorList})
+            ::unlink(g_scanner->AirwayFilePath(file).c_str());
         const AirwayImportResult r = g_scanner->BuildAirwayNetwork();
         if (r.outcome != AirwayImportResult::Outcome::Imported && r.outcome != AirwayImportResult::Outcome::Failed)
             std::abort();
