@@ -7,16 +7,30 @@
 //   2  a compressed blob alone (planlz::Decompress), expanded with the limit
 //      of a packed item, and what it gave compressed and expanded again;
 //   3  the engine's plain layouts (plan::decodePlain) and the file list that
-//      follows the items (plan::decodeFileList).
+//      follows the items (plan::decodeFileList);
+//   4  the whole file on disk through ReadPlanFile: a plain plan file is read
+//      by the engine (PlanRead), rewritten in the program's format and read
+//      again. The settings live in a temporary folder.
+#include "binary_tempfile.h"
 #include "plan/plan_internal.h"
 #include "plancipher.h"
 #include "planfile.h"
 #include "planlz.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
+
+std::unique_ptr<FuzzInputFile> g_file;
+size_t g_sunk = 0;
+
+int KRV_STDCALL sink(const PlanItem*) {
+    ++g_sunk;
+    return 1;
+}
 
 int32_t getI32(const uint8_t* p) {
     int32_t v;
@@ -66,14 +80,26 @@ void decodePlain(const uint8_t* data, size_t size) {
     plan::decodeFileList(data + plain.listOffset, size - plain.listOffset);
 }
 
+void readFile(const uint8_t* data, size_t size) {
+    g_sunk = 0;
+    const int read = ReadPlanFile(g_file->write(data, size).c_str(), sink);
+    if (read != kPlanFileRead && g_sunk != 0) __builtin_trap();
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    g_file = std::make_unique<FuzzInputFile>("FUZZ.PLN");
+    setenv("KORVANE_SETTINGS", g_file->folder().c_str(), 1);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const PlanFileKeys keys = DefaultPlanFileKeys();
     const uint8_t* file = data + 1;
     const size_t length = size - 1;
-    switch (data[0] & 3) {
+    switch (data[0] % 5) {
     case 0: {
         PlanFileContents contents;
         DecodePlanFile(file, length, keys, contents);
@@ -82,6 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 1: decodeSealed(file, length, keys); break;
     case 2: expand(file, length); break;
     case 3: decodePlain(file, length); break;
+    case 4: readFile(file, length); break;
     }
     return 0;
 }

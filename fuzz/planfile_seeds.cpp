@@ -92,5 +92,9 @@ int main(int argc, char** argv) {
     std::memcpy(first.data(), &layout, 4);
     std::memcpy(first.data() + 4, &end, 4);
     writeSeed(folder, "first.fpl", behind(3, first));
+
+    writeSeed(folder, "disk.pln", behind(4, full));
+    writeSeed(folder, "disk-second.fpl", behind(4, plan::encodePlain(items.data(), items.size(), list)));
+    writeSeed(folder, "disk-first.fpl", behind(4, first));
     return 0;
 }
