@@ -1,16 +1,28 @@
-// Fuzz target: aircraft files. Each input is decoded as "AIRCRAFT.KVN"
-// (either version; the signature decides) and as a FltPln 4.0 ".FPA" file.
-// A decoded aircraft file must survive being written and read back.
+// Fuzz target: aircraft files. Each input is written to a file and read as
+// "AIRCRAFT.KVN" (ReadAircraftFile: either version, the signature decides)
+// and as a FltPln 4.0 ".FPA" file (ReadFpaFile). An aircraft file that was
+// read must survive being encoded and decoded again.
 #include "aircraftfile.h"
+#include "binary_tempfile.h"
 
-#include <cstring>
+#include <memory>
 
 using namespace krv::aircraft;
 
+namespace {
+std::unique_ptr<FuzzInputFile> g_file;
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    g_file = std::make_unique<FuzzInputFile>(kAircraftFileName);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string& path = g_file->write(data, size);
     AircraftFileData file;
-    const DecodeStatus status = DecodeAircraftFile(data, size, file);
-    if (status == DecodeStatus::Version1 || status == DecodeStatus::Version2) {
+    bool version1 = false;
+    if (!ReadAircraftFile(path, file, &version1)) {
         if (file.active < 0 || (file.active > 0 && size_t(file.active) >= file.records.size()))
             __builtin_trap();
         const std::vector<uint8_t> bytes = EncodeAircraftFile(file);
@@ -20,6 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             __builtin_trap();
     }
     AircraftSpec spec;
-    if (DecodeFpa(data, size, spec) && spec.CraftName[sizeof spec.CraftName - 1] != 0) __builtin_trap();
+    if (!ReadFpaFile(path, spec) && spec.CraftName[sizeof spec.CraftName - 1] != 0) __builtin_trap();
     return 0;
 }
