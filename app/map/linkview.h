@@ -2,6 +2,7 @@
 // symbol and its status text, the autopilot heading of Fly To, and the
 // flight track files (FLTREC data files in, "lastpath.txt" out).
 #pragma once
+#include "flighttrack.h"
 #include "mappaint.h"
 
 #include <QColor>
@@ -52,20 +53,7 @@ QImage NotXorSymbol(const QImage& under, const LinkSymbolLines& lines, QColor pe
 int32_t FlyToHeadingValue(MapView& view, double lat, double lon, uint16_t rawMagVar, double targetLat,
                           double targetLon);
 
-// ---- flight track files ----
-inline constexpr size_t kTrackRecordSize = 80;
-
-struct FlightTrackFile {
-    enum Status { Read, CantOpen, CantRead, CantClose };
-    Status status = Read;
-    int error = 0;                         // the system's code of the failure
-    std::vector<FlightTrackEntry> entries; // the whole records, numbered from 0
-    size_t leftover = 0;                   // bytes after the last whole record
-};
-// Reads the 80-byte records of PATH: latitude units at 14 (low dword) / 18
-// (high dword), longitude units at 22 / 26, both 64-bit position values.
-FlightTrackFile ReadFlightTrack(const std::string& path);
-
+// ---- flight track files (read by ReadFlightTrack, flighttrack.h) ----
 // The "lastpath.txt" text of ENTRIES: one line per entry, "number, latitude,
 // longitude" with four decimals.
 std::string LastPathText(const std::vector<FlightTrackEntry>& entries);

@@ -3,6 +3,7 @@
 // off-screen image or on a print job's canvas.
 #pragma once
 #include "colorset.h"
+#include "flighttrack.h"
 #include "mapoutline.h"
 #include "maptoggles.h"
 #include "mapview.h"
@@ -21,16 +22,6 @@ struct MapFont {
     bool bold = false, italic = false, underline = false;
 };
 
-// One point of an imported flight track: its number in the track and its
-// position in degrees (20 bytes, as the main window keeps them).
-#pragma pack(push, 1)
-struct FlightTrackEntry {
-    int32_t Number;
-    double Lat;
-    double Lon;
-};
-#pragma pack(pop)
-static_assert(sizeof(FlightTrackEntry) == 20, "a track entry is 20 bytes");
 
 // Everything a paint reads. The main window owns one and keeps it current
 // (view, toggles, colours, coastlines, font); the layers read it too.
