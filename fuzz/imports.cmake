@@ -4,9 +4,9 @@
 # list, the adventure maker's settings files, and the plan import modules.
 
 # The shell's texts (the coordinate reader of the NavDash lines) are
-# compiled with coverage and the sanitizers too. The engine and krvcommon
-# are not: both go into shared libraries (navengine, craftdlg) that are
-# linked with --no-undefined, which the sanitizers' runtime symbols break.
+# compiled with coverage and the sanitizers too. (The engine and krvcommon
+# are instrumented by the binary readers' group; fuzz/CMakeLists.txt links
+# the shared libraries of this build without --no-undefined.)
 krv_fuzz_instrument(krvshelltext)
 
 set(krv_imp_support ${CMAKE_SOURCE_DIR}/tests/support)
