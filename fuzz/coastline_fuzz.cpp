@@ -14,13 +14,18 @@
 #include <QImage>
 #include <QPainter>
 #include <cstdlib>
-#include <memory>
+#include <sys/stat.h>
 #include <string>
 
 namespace {
 
 std::string g_folder, g_file;
-std::unique_ptr<QGuiApplication> g_app;
+// Made once and never destroyed: Qt's own globals are gone by the time
+// static destructors would run at exit.
+QGuiApplication* g_app = nullptr;
+int g_argc = 1;
+char g_arg0[] = "fuzz_coastline";
+char* g_argv[] = {g_arg0, nullptr};
 
 struct Centre {
     double lat, lon;
@@ -30,14 +35,14 @@ constexpr Centre kCentres[8] = {{0, 0},     {47.5, -122.3}, {0, 180},   {0, -179
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const std::string root = krvfuzz::scratchFolder("coastline");
     setenv("KORVANE_SETTINGS", (root + "/settings").c_str(), 1);
     g_folder = root + "/system";
     if (::mkdir(g_folder.c_str(), 0755) != 0) std::abort();
     g_file = g_folder + "/WORLD.MAP";
-    g_app = std::make_unique<QGuiApplication>(*argc, *argv);
+    g_app = new QGuiApplication(g_argc, g_argv);
     return 0;
 }
 

@@ -3,7 +3,8 @@
 // Each input is the whole file. The dBase reader must either refuse it or
 // give a table that writes back and reads again to the same records. When it
 // is a colour table (NAME and the 26 colour fields), every combination is
-// listed, looked up by name and loaded into a colour set; then one is
+// listed, looked up by name and loaded into a colour set; then, for one
+// input in four, one is
 // replaced, the deleted records are packed away, and the file opened again
 // must hold exactly the names that should be left.
 #include "colortable.h"
@@ -55,7 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ColorSet set = DefaultColorSet;
     for (size_t r = 0; r < colors.table().recordCount(); ++r) colors.load(int(r), set);
 
-    // Replace the first combination in use (or add one), then pack.
+    // For one input in four: replace the first combination in use (or add
+    // one), then pack.
+    if (!krvfuzz::oneIn(4, data, size)) return 0;
     int replace = -1;
     std::vector<std::string> expected;
     for (size_t r = 0; r < colors.table().recordCount(); ++r) {

@@ -46,12 +46,27 @@ krv_fuzz_target(colortable
   SEEDS colortable_seeds.cpp ${krvfuzz_src}/app/map/colortable.cpp ${krvfuzz_src}/app/map/colorset.cpp)
 
 # Coastline "*.map" files: loading and drawing (flat and round views). The
-# reader and the layer are compiled into the target; the rest of the map
-# library is linked as it is.
+# reader and the layer are compiled into the target. The view, the label
+# placer, the culling index (parts of the scene) and the pen colour helpers of
+# the paint come from a small library of their own, compiled one function per
+# section: the target is linked with --gc-sections, so the rest of the paint
+# (every other layer, and with them most of the program) is left out.
+find_package(Qt6 REQUIRED COMPONENTS Widgets)
+add_library(krvfuzz_mapcore STATIC
+  ${krvfuzz_src}/app/map/mapview.cpp ${krvfuzz_src}/app/map/maplabels.cpp
+  ${krvfuzz_src}/app/map/navcull.cpp ${krvfuzz_src}/app/map/mappaint.cpp)
+target_compile_options(krvfuzz_mapcore PRIVATE -ffunction-sections -fdata-sections)
+target_include_directories(krvfuzz_mapcore PUBLIC ${krvfuzz_src}/app/map ${krvfuzz_src}/app)
+target_link_libraries(krvfuzz_mapcore PUBLIC krvshell krvshelltext navengine krvcommon Qt6::Widgets)
 add_library(krvfuzz_mapbase INTERFACE)
-target_link_libraries(krvfuzz_mapbase INTERFACE krvmap)
+target_link_libraries(krvfuzz_mapbase INTERFACE krvfuzz_mapcore)
 krv_fuzz_target(coastline
   SOURCES coastline_fuzz.cpp ${krvfuzz_src}/app/map/mapoutline.cpp ${krvfuzz_src}/app/map/layermaps.cpp
-  LIBS krvfuzz_mapbase krvfuzz_common
-  SEEDS coastline_seeds.cpp)
-target_link_libraries(fuzz_coastline_seeds PRIVATE krvdataconv)
+  LIBS krvfuzz_mapbase
+  INCLUDES ${krvfuzz_src}/data
+  SEEDS coastline_seeds.cpp ${krvfuzz_src}/data/worldmap.cpp)
+target_link_options(fuzz_coastline PRIVATE -Wl,--gc-sections)
+# The seeds take the map maker's encoder alone, without its topology reader
+# (data/json.h does not compile with clang 14), the same way.
+target_compile_options(fuzz_coastline_seeds PRIVATE -ffunction-sections)
+target_link_options(fuzz_coastline_seeds PRIVATE -Wl,--gc-sections)

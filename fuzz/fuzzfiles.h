@@ -38,6 +38,15 @@ inline void writeInput(const std::string& path, const uint8_t* data, size_t size
     ::close(fd);
 }
 
+// True for about one input in K, always the same ones (a hash of the bytes).
+// The steps that write files and flush them to disk run only for those, so
+// that the rest of the reading gets most of the time.
+inline bool oneIn(unsigned k, const uint8_t* data, size_t size) {
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 16777619u;
+    return h % k == 0;
+}
+
 // The whole contents of PATH (empty when it cannot be read).
 inline std::string readFile(const std::string& path) {
     std::string out;

@@ -3,7 +3,7 @@
 //
 // Each input is the whole file. It is read through every reading entry point
 // (sections, keys, values, integers, the structure form), then as a
-// scenery.cfg by ReadSceneryCfgAreas, then edited once: the first value found
+// scenery.cfg by ReadSceneryCfgAreas, then, for one input in four, edited once: the first value found
 // is written to another key and must read back as written, and erasing that
 // key must leave nothing of it.
 #include "fuzzfiles.h"
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReadSceneryCfgAreas(g_path, areas);
     check(areas.Titles.size() == areas.AreaPaths.size());
 
-    if (haveValue) {
+    if (haveValue && krvfuzz::oneIn(4, data, size)) {
         krv::Profile ini(g_path);
         const std::string key = "FuzzWritten";
         if (ini.writeString(firstSection, key, firstValue)) {

@@ -2,10 +2,11 @@
 //
 // Each input is the whole settings file. It is parsed, written back and
 // parsed again: the second parse must find no damaged line and give the same
-// text. Then the store (krv::Settings) reads it as the program does: every
-// value of the settings table through its reader, the key listings, and the
-// repair that moves damaged lines aside. The same bytes then serve as the
-// Wine prefix's system.reg for the simulator keys' fallback.
+// text, and Wine's look-up reads it. Then, for one input in four, the store
+// (krv::Settings) reads it as the program does: every value of the settings
+// table through its reader, the key listings, the colour set, and the repair
+// that moves damaged lines aside. The same bytes then serve as the Wine
+// prefix's system.reg for the simulator keys' fallback.
 #include "fuzzfiles.h"
 #include "settings.h"
 #include "settingskey.h"
@@ -62,7 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(bad2.empty());
     check(once == twice);
 
-    // The store, as the program reads it.
+    // Wine's files: the look-up itself.
+    krv::FindWineValue(text, "Software\\Microsoft\\Microsoft Games\\Flight Simulator\\7.0", "path");
+
+    // The store, as the program reads it, for one input in four (it moves
+    // damaged lines aside, which writes the file).
+    if (!krvfuzz::oneIn(4, data, size)) return 0;
     krvfuzz::writeInput(g_file, data, size);
     stampRun(g_file);
     krvfuzz::writeInput(g_systemReg, data, size);
@@ -104,6 +110,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     store.readWithFallback("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Microsoft Games\\Flight Simulator\\8.0",
                            "EXE path");
     store.readWithFallback("HKEY_CURRENT_USER\\Software\\Wine\\Test", "");
-    krv::FindWineValue(text, "Software\\Microsoft\\Microsoft Games\\Flight Simulator\\7.0", "path");
     return 0;
 }
