@@ -154,8 +154,9 @@ TEST(Profile, IntegersAndRefusedNames) {
     EXPECT_EQ(krvtest::readText(d.file("n.ini")), before);
 }
 
-// Found by fuzz_profile: a second sign was taken by the number parser, so
-// "--5" read as 5 and negating "--9223372036854775808" overflowed.
+// A second sign was taken by the number parser (shown by fuzz_profile on a
+// hand-made input), so "--5" read as 5 and negating "--9223372036854775808"
+// overflowed.
 TEST(Profile, OneSignOnly) {
     TempDir d;
     krvtest::writeText(d.file("s.ini"),
