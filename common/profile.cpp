@@ -189,9 +189,12 @@ int32_t Profile::readInt(std::string_view section, std::string_view key, int32_t
     int base = 10;
     if (!t.empty() && t[0] == '$') t.remove_prefix(1), base = 16;
     else if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) t.remove_prefix(2), base = 16;
+    // One sign only, before the prefix: from_chars would take a second one
+    // ("--5", "$-5"), and negating its INT64_MIN would overflow.
+    if (t.empty() || t[0] == '-' || t[0] == '+') return def;
     int64_t n = 0;
     const auto r = std::from_chars(t.data(), t.data() + t.size(), n, base);
-    if (t.empty() || r.ec != std::errc() || r.ptr != t.data() + t.size()) return def;
+    if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return def;
     if (negative) n = -n;
     // Hex texts may spell a negative number as its 32-bit pattern ($FFFFFFFF).
     if (base == 16 && !negative && n > INT32_MAX && n <= UINT32_MAX) n -= int64_t(1) << 32;

@@ -617,7 +617,7 @@ void TfrmAdvMain::connectControls() {
             edited();
         });
     for (auto [radio, value] : {std::pair{rbWeatherNone, 0}, std::pair{rbWeatherFew, 1}, std::pair{rbWeatherHigh, 2}})
-        connect(radio, &QRadioButton::toggled, this, [this, value](bool on) {
+        connect(radio, &QRadioButton::toggled, this, [this, value = value](bool on) {
             if (loading_ || !on) return;
             Record().WeatherConditions = value;
             edited();
@@ -718,7 +718,7 @@ void TfrmAdvMain::enableHooks() {
     };
     for (auto [b, command] : runwayButtons) {
         b->setEnabled(bool(hooks.runwayCommand));
-        connect(b, &QPushButton::clicked, this, [this, command] {
+        connect(b, &QPushButton::clicked, this, [this, command = command] {
             if (hooks.runwayCommand) hooks.runwayCommand(*this, command);
         });
     }
@@ -729,7 +729,7 @@ void TfrmAdvMain::enableHooks() {
         {lstArrivalRwy, RunwayCommand::EditArrival},
     };
     for (auto [list, command] : runwayLists)
-        connect(list, &QTreeWidget::itemDoubleClicked, this, [this, command] {
+        connect(list, &QTreeWidget::itemDoubleClicked, this, [this, command = command] {
             if (hooks.runwayCommand) hooks.runwayCommand(*this, command);
         });
     const std::pair<QPushButton*, adv::WeatherPhase> weatherButtons[] = {
@@ -739,7 +739,7 @@ void TfrmAdvMain::enableHooks() {
     };
     for (auto [b, phase] : weatherButtons) {
         b->setEnabled(bool(hooks.weatherSetup));
-        connect(b, &QPushButton::clicked, this, [this, phase] {
+        connect(b, &QPushButton::clicked, this, [this, phase = phase] {
             if (hooks.weatherSetup) hooks.weatherSetup(*this, phase);
         });
     }
@@ -751,7 +751,7 @@ void TfrmAdvMain::enableHooks() {
     };
     for (auto [b, command] : moduleButtons) {
         b->setEnabled(bool(hooks.moduleList));
-        connect(b, &QPushButton::clicked, this, [this, command] {
+        connect(b, &QPushButton::clicked, this, [this, command = command] {
             if (hooks.moduleList) hooks.moduleList(*this, command);
         });
     }

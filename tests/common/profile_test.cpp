@@ -154,6 +154,19 @@ TEST(Profile, IntegersAndRefusedNames) {
     EXPECT_EQ(krvtest::readText(d.file("n.ini")), before);
 }
 
+// A second sign was taken by the number parser (shown by fuzz_profile on a
+// hand-made input), so "--5" read as 5 and negating "--9223372036854775808"
+// overflowed.
+TEST(Profile, OneSignOnly) {
+    TempDir d;
+    krvtest::writeText(d.file("s.ini"),
+                       "[S]\na=--5\nb=--9223372036854775808\nc=$-5\nd=-$5\ne=+-5\nf=-0x-5\ng=-0x10\n");
+    Profile ini(d.file("s.ini"));
+    const std::pair<const char*, int32_t> cases[] = {{"a", 42}, {"b", 42}, {"c", 42},
+                                                     {"d", -5}, {"e", 42}, {"f", 42}, {"g", -16}};
+    for (const auto& [key, want] : cases) EXPECT_EQ(ini.readInt("S", key, 42), want) << key;
+}
+
 TEST(Profile, StructureFormChecksLengthAndChecksum) {
     TempDir d;
     Profile ini(d.file("plan.ini"));
