@@ -2,12 +2,11 @@
 # BSTINFO files), INI text and scenery.cfg, the settings file, the colour
 # combinations table and the coastline files.
 #
-# krvcommon is not instrumented as a whole: the engine's shared library links
-# it and cannot take the sanitizers' runtime. The readers of common/ that a
-# target fuzzes are compiled into the target instead (their copies in
-# krvcommon are then not linked), and the rest of krvcommon, like the map
-# library, comes through interface libraries, which krv_fuzz_target links
-# as they are.
+# The readers of common/ that a target fuzzes are compiled into the target
+# (their copies in krvcommon are then not linked), and the rest of
+# krvcommon, like the map library, comes through interface libraries, which
+# krv_fuzz_target links as they are (krvcommon itself is instrumented by the
+# binary readers' group).
 find_package(Qt6 REQUIRED COMPONENTS Gui)
 set(krvfuzz_src ${CMAKE_SOURCE_DIR})
 
