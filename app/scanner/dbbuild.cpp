@@ -118,6 +118,7 @@ TDatabaseBuild::Result TDatabaseBuild::Run(const std::string& output) {
             build.index_.Clear();
             build.previous_ = SceneryIndex();
             build.usePrevious_ = false;
+            build.listings_ = FolderListingCache();
         }
     } release{*this};
 
@@ -130,6 +131,9 @@ TDatabaseBuild::Result TDatabaseBuild::Run(const std::string& output) {
         usePrevious_ = previous_.Load(HostPath(UpdateFrom), why);
         if (!usePrevious_) notice = UpdateFrom + ": " + why + "; every scenery file is scanned.";
     }
+    listings_ = FolderListingCache();
+    listings_.settleNs = FolderSettleNs;
+    if (usePrevious_) listings_.previous = std::move(previous_.Folders);
 
     // Absolute, so that entering the simulator folder does not move it.
     std::error_code ec;
@@ -159,8 +163,10 @@ TDatabaseBuild::Result TDatabaseBuild::Run(const std::string& output) {
     }
 
     Result result;
+    FoldersNotListed = 0;
     try {
         result = RunBuild();
+        FoldersNotListed = listings_.reused;
         scanner_.CloseOutputFile();
     } catch (const EBglScanError& e) {
         result = {Outcome::Failed, userMessage(e)};
@@ -186,7 +192,7 @@ TDatabaseBuild::Result TDatabaseBuild::Run(const std::string& output) {
     for (size_t i = 0; i < Areas.AreaPaths.size() && i < Checked.size(); ++i)
         if (Checked[i]) settings.areas.push_back(Areas.AreaPaths[i]);
     int err = 0;
-    if (!index_.Write(target.string(), settings, err, usePrevious_ ? &previous_ : nullptr)) {
+    if (!index_.Write(target.string(), settings, err, usePrevious_ ? &previous_ : nullptr, &listings_.current)) {
         if (!result.notice.empty()) result.notice += "\r";
         result.notice += "The scenery index of " + output + " could not be written (Win32 Error Code " +
                          krv::integer(err) + "); the next update scans every scenery file.";
@@ -238,7 +244,7 @@ bool TDatabaseBuild::walkAreas() {
                 listFolderFiles(maskFolder(mask), found);
             } else {
                 scanner_.SimType = stFs2000;
-                ScanDirectory(maskFolder(mask), found);
+                ScanDirectory(maskFolder(mask), found, &listings_);
             }
         }
         if (OnAreaDone) OnAreaDone((count - index) * 100 / count, index);

@@ -94,6 +94,10 @@ public:
     std::unordered_set<std::string> ScannedFiles;  // lower-cased paths scanned
     std::vector<std::string> ErrorLines;           // three lines per scanner report
     std::vector<std::string> DecodedFiles;         // the files decoded, not taken from the index
+    size_t FoldersNotListed = 0;                   // folders whose listing the index gave
+    // How long a folder must have been left alone before its listing is
+    // kept in the index (scenerypath.h); the tests shorten it.
+    int64_t FolderSettleNs = 2000000000;
 
     // Builds the database file OUTPUT from the checked areas.
     Result Run(const std::string& output);
@@ -112,6 +116,7 @@ private:
 
     TBglScanObject& scanner_;
     SceneryIndex previous_;      // the index of UpdateFrom
+    FolderListingCache listings_;  // folder listings of the last build and of this one
     bool usePrevious_ = false;
     SceneryIndexWriter index_;   // the index of the database being built
     ScanRecording recording_;
