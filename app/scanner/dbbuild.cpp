@@ -261,25 +261,27 @@ void TDatabaseBuild::FileFinderFileFound(const std::string& path) {
     // The files of a folder come one after another: the folder is looked up
     // once and each file is examined within it, by the name the walk gives
     // (a file whose name differs in case is looked up on its own).
+    // (Views into LOWER: most files are taken from the index, and nothing
+    // is allocated for them here.)
     const size_t cut = lower.find_last_of("\\/");
-    const std::string folder = cut == std::string::npos ? std::string() : lower.substr(0, cut + 1);
-    const std::string name = lower.substr(folder.size());
+    const std::string_view folder = std::string_view(lower).substr(0, cut == std::string::npos ? 0 : cut + 1);
+    const char* name = lower.c_str() + folder.size();
     if (folder != folder_.text) {
         folder_.close();
-        folder_.text = folder;
-        folder_.host = HostPath(folder.empty() ? std::string(".") : folder);
+        folder_.text.assign(folder);
+        folder_.host = HostPath(folder.empty() ? std::string(".") : folder_.text);
         if (!folder_.host.empty() && folder_.host.back() != '/') folder_.host += '/';
         folder_.fd = ::open(folder_.host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     }
     std::string host;
     ScannedFileState state;
-    bool known = false;
+    bool known = false, inFolder = false;
     // Only type, size and modification time are asked for.
     struct statx st;
     if (folder_.fd >= 0 &&
-        ::statx(folder_.fd, name.c_str(), AT_STATX_SYNC_AS_STAT, STATX_TYPE | STATX_SIZE | STATX_MTIME, &st) == 0 &&
+        ::statx(folder_.fd, name, AT_STATX_SYNC_AS_STAT, STATX_TYPE | STATX_SIZE | STATX_MTIME, &st) == 0 &&
         (st.stx_mask & (STATX_TYPE | STATX_SIZE | STATX_MTIME)) == (STATX_TYPE | STATX_SIZE | STATX_MTIME)) {
-        host = folder_.host + name;
+        inFolder = true;
         known = S_ISREG(st.stx_mode);
         if (known) state = {int64_t(st.stx_size), int64_t(st.stx_mtime.tv_sec) * 1000000000 + st.stx_mtime.tv_nsec,
                             uint8_t(scanner_.SimType)};
@@ -296,6 +298,7 @@ void TDatabaseBuild::FileFinderFileFound(const std::string& path) {
         }
     }
 
+    if (inFolder) host = folder_.host + name;
     recording_.clear();
     int32_t scanned;
     {
