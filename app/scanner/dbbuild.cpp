@@ -91,6 +91,57 @@ bool WriteErrorLines(const std::string& path, const std::vector<std::string>& li
     return krv::WriteFileAtomically(path, text, err);
 }
 
+uint64_t PathSet::hashOf(std::string_view path) {
+    uint64_t h = 0xCBF29CE484222325ull;  // FNV-1a, then mixed
+    for (const char c : path) h = (h ^ uint8_t(c)) * 0x100000001B3ull;
+    h ^= h >> 32;
+    h *= 0xD6E8FEB86659FD93ull;
+    return h ^ (h >> 32);
+}
+
+std::string_view PathSet::at(uint32_t i) const {
+    const size_t begin = i ? ends_[i - 1] : 0;
+    return std::string_view(text_).substr(begin, ends_[i] - begin);
+}
+
+uint32_t PathSet::find(std::string_view path, uint64_t hash) const {
+    if (slots_.empty()) return kNone;
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = size_t(hash) & mask;; i = (i + 1) & mask) {
+        const uint32_t n = slots_[i];
+        if (n == kNone) return kNone;
+        if (hashes_[n] == hash && at(n) == path) return n;
+    }
+}
+
+bool PathSet::insert(std::string_view path) {
+    const uint64_t hash = hashOf(path);
+    if (find(path, hash) != kNone) return false;
+    if ((ends_.size() + 1) * 2 > slots_.size()) {
+        slots_.assign(slots_.empty() ? 1024 : slots_.size() * 2, kNone);
+        for (uint32_t n = 0; n < hashes_.size(); ++n) {
+            size_t i = size_t(hashes_[n]) & (slots_.size() - 1);
+            while (slots_[i] != kNone) i = (i + 1) & (slots_.size() - 1);
+            slots_[i] = n;
+        }
+    }
+    const uint32_t n = uint32_t(ends_.size());
+    text_.append(path);
+    ends_.push_back(text_.size());
+    hashes_.push_back(hash);
+    size_t i = size_t(hash) & (slots_.size() - 1);
+    while (slots_[i] != kNone) i = (i + 1) & (slots_.size() - 1);
+    slots_[i] = n;
+    return true;
+}
+
+void PathSet::clear() {
+    text_.clear();
+    ends_.clear();
+    hashes_.clear();
+    std::fill(slots_.begin(), slots_.end(), kNone);
+}
+
 TDatabaseBuild::TDatabaseBuild(TBglScanObject& scanner) : scanner_(scanner) {}
 
 void TDatabaseBuild::Folder::close() {
@@ -256,7 +307,7 @@ bool TDatabaseBuild::walkAreas() {
 void TDatabaseBuild::FileFinderFileFound(const std::string& path) {
     const std::string lower = LowerAscii(path);
     scanner_.FileToRead = lower;
-    if (!ScannedFiles.insert(lower).second) return;
+    if (!ScannedFiles.insert(lower)) return;
     if (OnFileScan) OnFileScan(lower);
     // The files of a folder come one after another: the folder is looked up
     // once and each file is examined within it, by the name the walk gives
