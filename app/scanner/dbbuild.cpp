@@ -91,6 +91,57 @@ bool WriteErrorLines(const std::string& path, const std::vector<std::string>& li
     return krv::WriteFileAtomically(path, text, err);
 }
 
+uint64_t PathSet::hashOf(std::string_view path) {
+    uint64_t h = 0xCBF29CE484222325ull;  // FNV-1a, then mixed
+    for (const char c : path) h = (h ^ uint8_t(c)) * 0x100000001B3ull;
+    h ^= h >> 32;
+    h *= 0xD6E8FEB86659FD93ull;
+    return h ^ (h >> 32);
+}
+
+std::string_view PathSet::at(uint32_t i) const {
+    const size_t begin = i ? ends_[i - 1] : 0;
+    return std::string_view(text_).substr(begin, ends_[i] - begin);
+}
+
+uint32_t PathSet::find(std::string_view path, uint64_t hash) const {
+    if (slots_.empty()) return kNone;
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = size_t(hash) & mask;; i = (i + 1) & mask) {
+        const uint32_t n = slots_[i];
+        if (n == kNone) return kNone;
+        if (hashes_[n] == hash && at(n) == path) return n;
+    }
+}
+
+bool PathSet::insert(std::string_view path) {
+    const uint64_t hash = hashOf(path);
+    if (find(path, hash) != kNone) return false;
+    if ((ends_.size() + 1) * 2 > slots_.size()) {
+        slots_.assign(slots_.empty() ? 1024 : slots_.size() * 2, kNone);
+        for (uint32_t n = 0; n < hashes_.size(); ++n) {
+            size_t i = size_t(hashes_[n]) & (slots_.size() - 1);
+            while (slots_[i] != kNone) i = (i + 1) & (slots_.size() - 1);
+            slots_[i] = n;
+        }
+    }
+    const uint32_t n = uint32_t(ends_.size());
+    text_.append(path);
+    ends_.push_back(text_.size());
+    hashes_.push_back(hash);
+    size_t i = size_t(hash) & (slots_.size() - 1);
+    while (slots_[i] != kNone) i = (i + 1) & (slots_.size() - 1);
+    slots_[i] = n;
+    return true;
+}
+
+void PathSet::clear() {
+    text_.clear();
+    ends_.clear();
+    hashes_.clear();
+    std::fill(slots_.begin(), slots_.end(), kNone);
+}
+
 TDatabaseBuild::TDatabaseBuild(TBglScanObject& scanner) : scanner_(scanner) {}
 
 void TDatabaseBuild::Folder::close() {
@@ -118,6 +169,7 @@ TDatabaseBuild::Result TDatabaseBuild::Run(const std::string& output) {
             build.index_.Clear();
             build.previous_ = SceneryIndex();
             build.usePrevious_ = false;
+            build.listings_ = FolderListingCache();
         }
     } release{*this};
 
@@ -130,6 +182,9 @@ TDatabaseBuild::Result TDatabaseBuild::Run(const std::string& output) {
         usePrevious_ = previous_.Load(HostPath(UpdateFrom), why);
         if (!usePrevious_) notice = UpdateFrom + ": " + why + "; every scenery file is scanned.";
     }
+    listings_ = FolderListingCache();
+    listings_.settleNs = FolderSettleNs;
+    if (usePrevious_) listings_.previous = std::move(previous_.Folders);
 
     // Absolute, so that entering the simulator folder does not move it.
     std::error_code ec;
@@ -159,8 +214,10 @@ TDatabaseBuild::Result TDatabaseBuild::Run(const std::string& output) {
     }
 
     Result result;
+    FoldersNotListed = 0;
     try {
         result = RunBuild();
+        FoldersNotListed = listings_.reused;
         scanner_.CloseOutputFile();
     } catch (const EBglScanError& e) {
         result = {Outcome::Failed, userMessage(e)};
@@ -186,7 +243,7 @@ TDatabaseBuild::Result TDatabaseBuild::Run(const std::string& output) {
     for (size_t i = 0; i < Areas.AreaPaths.size() && i < Checked.size(); ++i)
         if (Checked[i]) settings.areas.push_back(Areas.AreaPaths[i]);
     int err = 0;
-    if (!index_.Write(target.string(), settings, err, usePrevious_ ? &previous_ : nullptr)) {
+    if (!index_.Write(target.string(), settings, err, usePrevious_ ? &previous_ : nullptr, &listings_.current)) {
         if (!result.notice.empty()) result.notice += "\r";
         result.notice += "The scenery index of " + output + " could not be written (Win32 Error Code " +
                          krv::integer(err) + "); the next update scans every scenery file.";
@@ -238,7 +295,7 @@ bool TDatabaseBuild::walkAreas() {
                 listFolderFiles(maskFolder(mask), found);
             } else {
                 scanner_.SimType = stFs2000;
-                ScanDirectory(maskFolder(mask), found);
+                ScanDirectory(maskFolder(mask), found, &listings_);
             }
         }
         if (OnAreaDone) OnAreaDone((count - index) * 100 / count, index);
@@ -250,30 +307,32 @@ bool TDatabaseBuild::walkAreas() {
 void TDatabaseBuild::FileFinderFileFound(const std::string& path) {
     const std::string lower = LowerAscii(path);
     scanner_.FileToRead = lower;
-    if (!ScannedFiles.insert(lower).second) return;
+    if (!ScannedFiles.insert(lower)) return;
     if (OnFileScan) OnFileScan(lower);
     // The files of a folder come one after another: the folder is looked up
     // once and each file is examined within it, by the name the walk gives
     // (a file whose name differs in case is looked up on its own).
+    // (Views into LOWER: most files are taken from the index, and nothing
+    // is allocated for them here.)
     const size_t cut = lower.find_last_of("\\/");
-    const std::string folder = cut == std::string::npos ? std::string() : lower.substr(0, cut + 1);
-    const std::string name = lower.substr(folder.size());
+    const std::string_view folder = std::string_view(lower).substr(0, cut == std::string::npos ? 0 : cut + 1);
+    const char* name = lower.c_str() + folder.size();
     if (folder != folder_.text) {
         folder_.close();
-        folder_.text = folder;
-        folder_.host = HostPath(folder.empty() ? std::string(".") : folder);
+        folder_.text.assign(folder);
+        folder_.host = HostPath(folder.empty() ? std::string(".") : folder_.text);
         if (!folder_.host.empty() && folder_.host.back() != '/') folder_.host += '/';
         folder_.fd = ::open(folder_.host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     }
     std::string host;
     ScannedFileState state;
-    bool known = false;
+    bool known = false, inFolder = false;
     // Only type, size and modification time are asked for.
     struct statx st;
     if (folder_.fd >= 0 &&
-        ::statx(folder_.fd, name.c_str(), AT_STATX_SYNC_AS_STAT, STATX_TYPE | STATX_SIZE | STATX_MTIME, &st) == 0 &&
+        ::statx(folder_.fd, name, AT_STATX_SYNC_AS_STAT, STATX_TYPE | STATX_SIZE | STATX_MTIME, &st) == 0 &&
         (st.stx_mask & (STATX_TYPE | STATX_SIZE | STATX_MTIME)) == (STATX_TYPE | STATX_SIZE | STATX_MTIME)) {
-        host = folder_.host + name;
+        inFolder = true;
         known = S_ISREG(st.stx_mode);
         if (known) state = {int64_t(st.stx_size), int64_t(st.stx_mtime.tv_sec) * 1000000000 + st.stx_mtime.tv_nsec,
                             uint8_t(scanner_.SimType)};
@@ -290,6 +349,7 @@ void TDatabaseBuild::FileFinderFileFound(const std::string& path) {
         }
     }
 
+    if (inFolder) host = folder_.host + name;
     recording_.clear();
     int32_t scanned;
     {

@@ -27,8 +27,31 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <unordered_set>
+#include <string_view>
 #include <vector>
+
+// A set of paths that stores them one after another in one block and finds
+// them through an open-addressing table of their hashes: a build meets
+// thousands of files and asks for each once.
+class PathSet {
+public:
+    // True when PATH was not in the set (it is now).
+    bool insert(std::string_view path);
+    size_t count(std::string_view path) const { return find(path, hashOf(path)) != kNone ? 1 : 0; }
+    size_t size() const { return ends_.size(); }
+    void clear();
+
+private:
+    static constexpr uint32_t kNone = 0xFFFFFFFFu;
+    static uint64_t hashOf(std::string_view path);
+    std::string_view at(uint32_t i) const;
+    uint32_t find(std::string_view path, uint64_t hash) const;
+
+    std::string text_;                 // the paths, end to end
+    std::vector<size_t> ends_;         // where each path ends in TEXT_
+    std::vector<uint64_t> hashes_;     // of each path
+    std::vector<uint32_t> slots_;      // path numbers; a power of two, at most half used
+};
 
 // The simulator generation of a build; the values are the item indexes of
 // the wizard's simulator choice.
@@ -91,9 +114,13 @@ public:
     bool Abort = false;
 
     // ---- state of the last build ----
-    std::unordered_set<std::string> ScannedFiles;  // lower-cased paths scanned
+    PathSet ScannedFiles;                          // lower-cased paths scanned
     std::vector<std::string> ErrorLines;           // three lines per scanner report
     std::vector<std::string> DecodedFiles;         // the files decoded, not taken from the index
+    size_t FoldersNotListed = 0;                   // folders whose listing the index gave
+    // How long a folder must have been left alone before its listing is
+    // kept in the index (scenerypath.h); the tests shorten it.
+    int64_t FolderSettleNs = 2000000000;
 
     // Builds the database file OUTPUT from the checked areas.
     Result Run(const std::string& output);
@@ -112,6 +139,7 @@ private:
 
     TBglScanObject& scanner_;
     SceneryIndex previous_;      // the index of UpdateFrom
+    FolderListingCache listings_;  // folder listings of the last build and of this one
     bool usePrevious_ = false;
     SceneryIndexWriter index_;   // the index of the database being built
     ScanRecording recording_;

@@ -4,11 +4,12 @@
 // less than 10000, their raw longitudes by less than 13000 and their other
 // parts match (KEY::Matches decides, exactly as a walk through the whole list
 // would). The answer does not depend on the order of the stored keys, so the
-// list keeps them in cells of 10000 x 13000 raw units, one set of cells per
-// exact discriminator (the frequency, or the runway ident): a new key is
-// compared only with the keys of the same discriminator in its own cell and
-// the eight around it, which hold every key that can match. A build over
-// many files thus stays linear in the number of navaids.
+// list keeps them in cells of 20000 x 26000 raw units (twice the spans), one
+// set of cells per exact discriminator (the frequency, or the runway ident):
+// every key that can match a new key lies in its own cell or in the
+// neighbour on the side of the cell's half it falls in, along each axis, so
+// four cells are looked at. A build over many files thus stays linear in the
+// number of navaids.
 //
 // The cells live in one open-addressing table; the keys of a cell are chained
 // through their positions in the list.
@@ -30,10 +31,14 @@ public:
             next_.push_back(kNone);
             return false;
         }
-        const int64_t cLat = cellOf(key.Lat, kLatSpan), cLon = cellOf(key.Lon, kLonSpan);
+        const int64_t cLat = cellOf(key.Lat, 2 * kLatSpan), cLon = cellOf(key.Lon, 2 * kLonSpan);
         if (!slots_.empty()) {
-            for (int64_t dLat = -1; dLat <= 1; ++dLat) {
-                for (int64_t dLon = -1; dLon <= 1; ++dLon) {
+            // The neighbour below when the key lies in the lower half of its
+            // cell, else the one above.
+            const int64_t nLat = int64_t(key.Lat) - cLat * 2 * kLatSpan < kLatSpan ? -1 : 1;
+            const int64_t nLon = int64_t(key.Lon) - cLon * 2 * kLonSpan < kLonSpan ? -1 : 1;
+            for (const int64_t dLat : {int64_t(0), nLat}) {
+                for (const int64_t dLon : {int64_t(0), nLon}) {
                     const Slot& slot = slots_[find(Cell{cLat + dLat, cLon + dLon, disc})];
                     if (!slot.used) continue;
                     for (uint32_t i = slot.head; i != kNone; i = next_[i])
@@ -98,7 +103,7 @@ private:
             if (s.used) slots_[find(s.cell)] = s;
     }
 
-    // Floor division: keys closer than SPAN lie in the same or neighbouring cells.
+    // Floor division.
     static int64_t cellOf(int64_t v, int64_t span) { return v >= 0 ? v / span : -((-v + span - 1) / span); }
 
     std::vector<Key> keys_;

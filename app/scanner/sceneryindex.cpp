@@ -19,7 +19,7 @@ namespace {
 
 constexpr char kMagic[8] = {'K', 'R', 'V', 'S', 'C', 'I', 'D', 'X'};
 constexpr char kEndMagic[8] = {'K', 'R', 'V', 'S', 'C', 'E', 'N', 'D'};
-constexpr uint32_t kVersion = 2;
+constexpr uint32_t kVersion = 3;
 constexpr size_t kStart = 8 + 4;
 constexpr size_t kEnd = 8 + 8 + 8 + 8;
 
@@ -168,7 +168,67 @@ struct TableHead {
     const char* offsets = nullptr;
 };
 
-bool readTable(const char* t, size_t length, SceneryIndexSettings& settings, TableHead& head) {
+void putName(std::string& out, const std::string& name) {
+    put(out, uint16_t(name.size()));
+    out += name;
+}
+
+void putFolders(std::string& out, const std::map<std::string, FolderListing>* folders) {
+    put(out, uint32_t(folders ? folders->size() : 0));
+    if (!folders) return;
+    for (const auto& [path, f] : *folders) {
+        putName(out, path);
+        put(out, f.device);
+        put(out, f.inode);
+        put(out, f.mtimeNs);
+        put(out, f.ctimeNs);
+        put(out, uint32_t(f.folders.size()));
+        put(out, uint32_t(f.bglFiles.size()));
+        for (const std::string& name : f.folders) putName(out, name);
+        for (const std::string& name : f.bglFiles) putName(out, name);
+    }
+}
+
+// The folder listings from AT to END; false when they are not well formed.
+bool readFolders(const char* at, const char* end, std::map<std::string, FolderListing>& folders) {
+    folders.clear();
+    const auto need = [&](size_t n) { return size_t(end - at) >= n; };
+    const auto name = [&](std::string& out) {
+        if (!need(2)) return false;
+        const uint16_t n = take<uint16_t>(at);
+        if (!need(2 + size_t(n))) return false;
+        out.assign(at + 2, n);
+        at += 2 + n;
+        return true;
+    };
+    if (!need(4)) return false;
+    uint32_t count = take<uint32_t>(at);
+    at += 4;
+    for (; count > 0; --count) {
+        std::string path;
+        FolderListing f;
+        if (!name(path) || !need(40)) return false;
+        f.device = take<uint64_t>(at);
+        f.inode = take<uint64_t>(at + 8);
+        f.mtimeNs = take<int64_t>(at + 16);
+        f.ctimeNs = take<int64_t>(at + 24);
+        const uint32_t subfolders = take<uint32_t>(at + 32), files = take<uint32_t>(at + 36);
+        at += 40;
+        // Each name takes at least its length field.
+        if (uint64_t(subfolders) + files > size_t(end - at) / 2) return false;
+        f.folders.resize(subfolders);
+        f.bglFiles.resize(files);
+        for (std::string& n : f.folders)
+            if (!name(n)) return false;
+        for (std::string& n : f.bglFiles)
+            if (!name(n)) return false;
+        folders.insert_or_assign(std::move(path), std::move(f));
+    }
+    return at == end;
+}
+
+bool readTable(const char* t, size_t length, SceneryIndexSettings& settings, TableHead& head,
+               std::map<std::string, FolderListing>* folders = nullptr) {
     if (length < 4) return false;
     const uint32_t settingsLength = take<uint32_t>(t);
     if (length - 4 < uint64_t(settingsLength) + 8 + 8 + 4) return false;
@@ -178,7 +238,9 @@ bool readTable(const char* t, size_t length, SceneryIndexSettings& settings, Tab
     head.dbTime = take<int64_t>(f + 8);
     head.count = take<uint32_t>(f + 16);
     head.offsets = f + 20;
-    return size_t(t + length - head.offsets) == uint64_t(head.count) * 8;
+    if (size_t(t + length - head.offsets) < uint64_t(head.count) * 8) return false;
+    std::map<std::string, FolderListing> ignored;
+    return readFolders(head.offsets + size_t(head.count) * 8, t + length, folders ? *folders : ignored);
 }
 
 }  // namespace
@@ -196,6 +258,8 @@ SceneryIndex& SceneryIndex::operator=(SceneryIndex&& other) noexcept {
         next_ = std::exchange(other.next_, 0);
         byPath_ = std::move(other.byPath_);
         Settings = std::move(other.Settings);
+        Folders = std::move(other.Folders);
+        other.Folders.clear();
         other.entries_.clear();
         other.byPath_.clear();
         other.path_.clear();
@@ -204,6 +268,7 @@ SceneryIndex& SceneryIndex::operator=(SceneryIndex&& other) noexcept {
 }
 
 void SceneryIndex::unmap() {
+    Folders.clear();
     entries_.clear();
     byPath_.clear();
     next_ = 0;
@@ -245,7 +310,7 @@ bool SceneryIndex::Load(const std::string& database, std::string& why) {
     };
     const char* d = data_;
     TableHead head;
-    if (!readTable(d + table, length, Settings, head)) return damaged();
+    if (!readTable(d + table, length, Settings, head, &Folders)) return damaged();
 
     struct stat st;
     if (!statOf(database, st) || uint64_t(st.st_size) != head.dbSize || mtimeNs(st) != head.dbTime) {
@@ -361,7 +426,8 @@ bool writePieces(int fd, off_t offset, const std::vector<std::string_view>& piec
 }  // namespace
 
 bool SceneryIndexWriter::Write(const std::string& database, const SceneryIndexSettings& settings, int& err,
-                               const SceneryIndex* previous) const {
+                               const SceneryIndex* previous,
+                               const std::map<std::string, FolderListing>* folders) const {
     const std::string path = SceneryIndexPath(database);
     const auto fail = [&](int code) {
         err = code;
@@ -406,6 +472,7 @@ bool SceneryIndexWriter::Write(const std::string& database, const SceneryIndexSe
             at += piece.size();
         }
     }
+    putFolders(table, folders);
     std::string end;
     put(end, at);
     put(end, uint64_t(table.size()));

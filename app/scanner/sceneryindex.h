@@ -5,14 +5,19 @@
 // It lies beside the database: "world.kvd" has "world.kvx" (the extension
 // replaced; a name without one gets ".kvx" appended). Layout, little-endian:
 //
-//   start    "KRVSCIDX", version u32 (2)
+//   start    "KRVSCIDX", version u32 (3)
 //   entries  per file: length u32 (of what follows), hash u64 (of what
 //            follows it), path length u16, path (lower-cased, as the build
 //            found it), size i64, modification time i64 (ns), scenery
 //            generation u8 (TSimType), the file's recording (scanrecording.h)
 //   table    settings length u32, settings text, database size u64,
 //            database modification time i64 (ns), file count u32, then
-//            the offset u64 of each file's entry in the build's order
+//            the offset u64 of each file's entry in the build's order;
+//            folder count u32, then per folder listed by the walk (host
+//            path, sorted): path length u16, path, device u64, inode u64,
+//            modification and status change time i64 (ns), subfolder count
+//            u32, file count u32, then each name as length u16 and bytes
+//            (the folder listings of scenerypath.h)
 //   end      table offset u64, table length u64, hash u64 (of the table
 //            and the two fields before it), "KRVSCEND"
 //
@@ -32,6 +37,8 @@
 // the size and modification time written into it; otherwise the update
 // scans everything.
 #pragma once
+#include "scenerypath.h"
+
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -86,6 +93,8 @@ public:
     ~SceneryIndex() { unmap(); }
 
     SceneryIndexSettings Settings;
+    // The folder listings of the walk that wrote the index, by host path.
+    std::map<std::string, FolderListing> Folders;
 
 private:
     friend class SceneryIndexWriter;
@@ -116,8 +125,10 @@ public:
     // place): appended to PREVIOUS when that is the loaded index of the same
     // file and not too wasteful, else atomically anew. False with ERR (errno)
     // when it cannot be written; an index left from before is removed then.
+    // FOLDERS, when given, are the walk's folder listings to keep.
     bool Write(const std::string& database, const SceneryIndexSettings& settings, int& err,
-               const SceneryIndex* previous = nullptr) const;
+               const SceneryIndex* previous = nullptr,
+               const std::map<std::string, FolderListing>* folders = nullptr) const;
 
 private:
     std::vector<std::string_view> pieces_;  // each a whole stored entry

@@ -233,8 +233,9 @@ void ReadVisAreas(const std::string& visPath, SceneryAreaList& areas, const std:
 
 // ---- folder walks ------------------------------------------------------------------
 
-void ScanDirectory(const std::string& directory, const std::function<void(const std::string&)>& fileFound) {
-    FolderWalk walk;
+void ScanDirectory(const std::string& directory, const std::function<void(const std::string&)>& fileFound,
+                   FolderListingCache* listings) {
+    FolderWalk walk(listings);
     walkArea(directory, walk, fileFound);
 }
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+struct FolderListingCache;
+
 // ---- simulator folders (empty when the simulator is not installed) ----
 std::string Fs2000Folder();    // "path" of the FS2000 key
 std::string Fs2000CdFolder();  // "CdPath" of the FS2000 key
@@ -67,4 +69,5 @@ void ReadVisAreas(const std::string& visPath, SceneryAreaList& areas, const std:
 // Walks the area folder DIRECTORY (ending in "\"): every subfolder first,
 // recursively, then every "*.bgl" file of the folder itself, handed to
 // FILEFOUND as DIRECTORY followed by the lower-cased file name.
-void ScanDirectory(const std::string& directory, const std::function<void(const std::string&)>& fileFound);
+void ScanDirectory(const std::string& directory, const std::function<void(const std::string&)>& fileFound,
+                   FolderListingCache* listings = nullptr);

@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <chrono>
 #include <set>
+#include <thread>
 #include <sys/stat.h>
 
 using namespace buildtest;
@@ -74,11 +76,13 @@ struct BuildOutcome {
     Bytes database, magVar;
     std::vector<std::string> errors;
     std::set<std::string> decoded;  // file names
+    size_t foldersNotListed = 0;
 };
 
 class UpdateTest : public Installation {
 protected:
     BuildSimulator sim = BuildSimulator::Fs2002;
+    int64_t settleNs = 2000000000;  // folder listings kept only when this old
     SceneryAreaList areas;
     std::vector<bool> checked;
 
@@ -118,8 +122,10 @@ protected:
         build.Checked = checked;
         build.Library = "C:\\FS2002\\scenery.cfg";
         if (!from.empty()) build.UpdateFrom = output(from);
+        build.FolderSettleNs = settleNs;
         BuildOutcome o;
         o.result = build.Run(output(name));
+        o.foldersNotListed = build.FoldersNotListed;
         o.database = readFile(output(name));
         if (fs::exists(magVarFile)) o.magVar = readFile(magVarFile.string());
         o.errors = build.ErrorLines;
@@ -212,6 +218,15 @@ TEST_F(Fs2002Update, EqualsTheFullBuildAfterEveryKindOfChange) {
              fs::rename(host("FS2002/Scenery/A/a2.bgl"), host("FS2002/Scenery/C/a2.bgl"));
          },
          {"a2.bgl"}},
+        {"a file added, its folder's modification time put back as it was",
+         [this] {
+             struct stat before;
+             ASSERT_EQ(::stat(host("FS2002/Scenery/C").c_str(), &before), 0);
+             put("FS2002/Scenery/C/c7.bgl", sceneryFile(9));
+             const timespec times[2] = {before.st_atim, before.st_mtim};
+             ASSERT_EQ(utimensat(AT_FDCWD, host("FS2002/Scenery/C").c_str(), times, 0), 0);
+         },
+         {"c7.bgl"}},
         {"a file renamed in its folder",
          [this] {
              fs::rename(host("FS2002/Scenery/B/b5.bgl"), host("FS2002/Scenery/B/b0.bgl"));
@@ -236,6 +251,9 @@ TEST_F(Fs2002Update, EqualsTheFullBuildAfterEveryKindOfChange) {
 
     const std::vector<std::string> initial = {"a1.bgl", "a2.bgl", "s3.bgl", "b4.bgl", "b5.bgl",
                                               "c6.bgl", "empty.bgl", "bad.bgl"};
+    // Folder listings are kept however new the folders are; each change is
+    // made a clock tick of the file system or more after the build.
+    settleNs = 0;
     for (const int duplicates : {0, 1}) {
         for (const bool loaded : {false, true}) {
             for (const Case& c : cases) {
@@ -250,10 +268,15 @@ TEST_F(Fs2002Update, EqualsTheFullBuildAfterEveryKindOfChange) {
                 ASSERT_EQ(old.result.outcome, TDatabaseBuild::Outcome::Built) << what;
                 ASSERT_EQ(old.decoded, std::set<std::string>(initial.begin(), initial.end())) << what;
                 ASSERT_EQ(old.errors.size(), 6u) << what;  // the empty and the damaged file
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
                 c.change();
 
                 const BuildOutcome update = expectUpdateEqualsFullBuild(what);
                 EXPECT_EQ(update.decoded, c.decoded) << what;
+                // A, A/Sub, B and C; no folder changes when nothing did.
+                if (std::string(c.what) == "nothing changed") {
+                    EXPECT_EQ(update.foldersNotListed, 4u) << what;
+                }
                 // The change shows in the database (or in what the build reports).
                 if (std::string(c.what) != "nothing changed") {
                     EXPECT_TRUE(update.database != old.database || update.errors != old.errors ||
@@ -347,6 +370,8 @@ TEST_F(Fs2002Update, InPlaceAndTheSettingsKept) {
     const BuildOutcome second = run("old.kvd", "old.kvd");
     EXPECT_EQ(second.result.notice, "");
     EXPECT_TRUE(second.decoded.empty());
+    // The folders were made moments ago: their listings are not trusted yet.
+    EXPECT_EQ(second.foldersNotListed, 0u);
     EXPECT_TRUE(second.database == run("full.kvd").database);
 }
 
