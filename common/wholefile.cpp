@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -47,6 +48,19 @@ bool WholeFile::open(const fs::path& target) {
     if (dir.empty()) dir = ".";
     struct stat st;
     const bool exists = ::stat(target_.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        // A device, pipe or socket cannot be replaced by a file: it is
+        // written in place, as it always takes what comes.
+        const int fd = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) {
+            error_ = errno;
+            return false;
+        }
+        fd_ = fd;
+        temp_ = target_.string();
+        inPlace_ = true;
+        return true;
+    }
     const std::string stem = (dir / ("." + target_.filename().string() + ".")).string();
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         std::string name = stem + uniqueSuffix(attempt);
@@ -59,9 +73,9 @@ bool WholeFile::open(const fs::path& target) {
         }
         fd_ = fd;
         temp_ = std::move(name);
-        if (exists && S_ISREG(st.st_mode) && ::fchmod(fd_, st.st_mode & 07777) != 0) {
-            // Keeping the old bits is a courtesy; the contents matter more.
-        }
+        // The old file's bits are kept where the system lets us; the
+        // contents matter more than the mode, so a refusal is no failure.
+        if (exists && S_ISREG(st.st_mode)) (void)::fchmod(fd_, st.st_mode & 07777);
         return true;
     }
     error_ = EEXIST;
@@ -138,12 +152,16 @@ bool WholeFile::commit() {
     // A file system that cannot sync (EINVAL) still gets the data by close.
     if (!error_ && ::fsync(fd_) != 0 && errno != EINVAL) fail(errno);
     closeHandles(!error_);
-    if (!error_ && ::rename(temp_.c_str(), target_.c_str()) != 0) fail(errno);
+    if (!error_ && !inPlace_ && ::rename(temp_.c_str(), target_.c_str()) != 0) fail(errno);
     if (error_) {
         discard();
         return false;
     }
     temp_.clear();
+    if (inPlace_) {
+        inPlace_ = false;
+        return true;
+    }
     fs::path dir = target_.parent_path();
     if (dir.empty()) dir = ".";
     const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -156,10 +174,9 @@ bool WholeFile::commit() {
 
 void WholeFile::discard() {
     closeHandles(false);
-    if (!temp_.empty()) {
-        ::unlink(temp_.c_str());
-        temp_.clear();
-    }
+    if (!temp_.empty() && !inPlace_) ::unlink(temp_.c_str());
+    temp_.clear();
+    inPlace_ = false;
 }
 
 std::string WholeFile::message() const { return error_ ? std::strerror(error_) : std::string(); }

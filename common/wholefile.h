@@ -16,7 +16,9 @@
 //
 // A target that is a symbolic link is followed: the file it points to gets
 // the new contents and the link stays. The target's permission bits are kept;
-// a new file gets 0644 less the process's umask.
+// a new file gets 0644 less the process's umask. A target that is a device,
+// pipe or socket is never replaced: it is written in place (tempPath() is
+// the target then, and commit() only checks the writing and the close).
 #pragma once
 #include <cstddef>
 #include <cstdio>
@@ -81,6 +83,7 @@ private:
     int fd_ = -1;
     std::FILE* stream_ = nullptr;
     int error_ = 0;
+    bool inPlace_ = false;  // a device or pipe written directly
 };
 
 // The one-call form: replaces PATH by DATA as above. False with ERR = errno

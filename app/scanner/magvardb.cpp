@@ -1,5 +1,6 @@
 #include "magvardb.h"
 
+#include "bufferedfile.h"
 #include "wholefile.h"
 #include "navengine.h"
 

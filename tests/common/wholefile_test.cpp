@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -191,6 +192,26 @@ TEST(WholeFile, AFolderOrTargetThatRefusesLeavesNothingBehind) {
         EXPECT_EQ(readText(dir.file("ro/file.txt")), "old");
         EXPECT_EQ(names(dir.path() / "ro"), std::vector<std::string>{"file.txt"});
     }
+}
+
+// A pipe (like a device) takes what is written and cannot be replaced by a
+// file: it is written in place and stays what it was.
+TEST(WholeFile, APipeIsWrittenInPlaceNeverReplaced) {
+    TempDir dir;
+    const std::string fifo = dir.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    int err = 0;
+    EXPECT_TRUE(krv::WriteWholeFile(fifo, "through the pipe", err)) << err;
+    char buf[64] = {};
+    const ssize_t n = ::read(reader, buf, sizeof buf);
+    ::close(reader);
+    EXPECT_EQ(std::string(buf, size_t(std::max<ssize_t>(n, 0))), "through the pipe");
+    struct stat st{};
+    ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(names(dir.path()), std::vector<std::string>{"pipe"});
 }
 
 }  // namespace
