@@ -442,6 +442,8 @@ TEST_F(KvnBuildDb, ADatabaseThatCannotBeWrittenWholeLeavesTheEarlierFiles) {
     ASSERT_NE(last, std::string::npos) << r.text;
     EXPECT_EQ(r.text.substr(last), "kvn: build-db: Error. Can't close " + db + ": Win32 Error Code " +
                                        std::to_string(EFBIG) + "\n");
+    // The variation table, written first, met the limit too; scanning went on.
+    EXPECT_NE(r.text.find("Can't write to magvar data file (MAGVAR.DB)"), std::string::npos) << r.text;
     EXPECT_EQ(readFile(db), dbBefore);
     EXPECT_EQ(readFile(index), indexBefore);
     EXPECT_EQ(readFile(magvar), magvarBefore);
