@@ -22,9 +22,8 @@ int run(const kvn::Args& args) {
     }
     if (args.size() < 2) return kvn::fail("export-csv: needs OUT.txt and at least one DB.kvd");
     if (!kvn::loadDatabases(kvn::Args(args.begin() + 1, args.end()))) return 1;
-    const bool ok = kvn::writeAtomically(
-        args[0], [](const char* tmp, void*) { return ExportFile(tmp) == 1; }, nullptr);
-    if (!ok) return kvn::fail(args[0] + ": cannot write the comma file");
+    // The export writes the file whole: a failure leaves an earlier file as it was.
+    if (ExportFile(args[0].c_str()) != 1) return kvn::fail(args[0] + ": cannot write the comma file");
     return 0;
 }
 

@@ -30,9 +30,4 @@ std::string oneLine(const std::string& text);
 // message printed) when a file is missing or not a cache file.
 bool loadDatabases(const std::vector<std::string>& files);
 
-// Writes a file through WRITER into a temporary file beside PATH and renames
-// it over PATH only when WRITER succeeded, so a failure leaves nothing partial.
-bool writeAtomically(const std::string& path, bool (*writer)(const char* tmpPath, void* ctx),
-                     void* ctx);
-
 }  // namespace kvn

@@ -67,25 +67,6 @@ bool loadDatabases(const std::vector<std::string>& files) {
     return true;
 }
 
-bool writeAtomically(const std::string& path, bool (*writer)(const char*, void*), void* ctx) {
-    namespace fs = std::filesystem;
-    fs::path target(path);
-    fs::path tmp = target;
-    tmp += ".kvn-" + std::to_string(::getpid()) + ".tmp";
-    if (!writer(tmp.c_str(), ctx)) {
-        std::error_code ec;
-        fs::remove(tmp, ec);
-        return false;
-    }
-    std::error_code ec;
-    fs::rename(tmp, target, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
-        return false;
-    }
-    return true;
-}
-
 }  // namespace kvn
 
 static void usage(std::FILE* out) {

@@ -65,11 +65,20 @@ void putField(char* dest, const Field& field, std::string_view value) {
 bool Writer::create(const std::string& path, std::vector<Field> fields, uint32_t records,
                     Date date, size_t bufferSize) {
     fields_ = std::move(fields);
-    if (!file_.open(path, BufferedFile::Write, BufferedFile::CreateAlways, bufferSize))
+    if (!whole_.open(path)) return false;
+    if (!file_.open(whole_.tempPath(), BufferedFile::Write, BufferedFile::OpenExisting, bufferSize)) {
+        whole_.fail(file_.lastError());
         return false;
+    }
     const std::vector<uint8_t> header = headerBytes(fields_, records, date);
     record_.assign(recordLength(fields_), ' ');
-    return file_.write(header.data(), header.size());
+    return put(header.data(), header.size());
+}
+
+bool Writer::put(const void* data, size_t size) {
+    if (file_.write(data, size)) return true;
+    whole_.fail(file_.lastError());
+    return false;
 }
 
 bool Writer::append(const std::vector<std::string>& values) {
@@ -79,13 +88,19 @@ bool Writer::append(const std::vector<std::string>& values) {
         if (i < values.size()) putField(&record_[at], fields_[i], values[i]);
         at += fields_[i].length;
     }
-    return file_.write(record_.data(), record_.size());
+    return put(record_.data(), record_.size());
 }
 
 bool Writer::finish() {
     const uint8_t end = 0x1A;
-    bool ok = file_.write(&end, 1);
-    return file_.close() && ok;
+    put(&end, 1);
+    if (!file_.close()) whole_.fail(file_.lastError());
+    return whole_.commit();
+}
+
+int Writer::error() const {
+    if (whole_.error()) return whole_.error();
+    return file_.lastError();
 }
 
 // ---- Table ----

@@ -2,6 +2,7 @@
 // fixed-length records that start with a deletion flag, and 0x1A at the end.
 #pragma once
 #include "bufferedfile.h"
+#include "wholefile.h"
 
 #include <cstdint>
 #include <string>
@@ -38,20 +39,26 @@ std::vector<uint8_t> headerBytes(const std::vector<Field>& fields, uint32_t reco
 // the field with '*', as dBase itself shows an overflow.
 void putField(char* dest, const Field& field, std::string_view value);
 
-// Writes a table record by record through a buffered file.
+// Writes a table record by record through a buffered file, whole: the table
+// takes the place of PATH only when finish() succeeds, and a failed or
+// unfinished table leaves an earlier file of that name as it was.
 class Writer {
 public:
-    // Creates PATH anew. False when the file cannot be created (error()).
+    // Starts PATH anew. False when the file cannot be created (error()).
     bool create(const std::string& path, std::vector<Field> fields, uint32_t records, Date date,
                 size_t bufferSize = 65520);
     // One record: VALUES in field order, the deletion flag blank.
     bool append(const std::vector<std::string>& values);
-    // Writes the end mark and closes.
+    // Writes the end mark and puts the table in place; false when any write
+    // failed (the old file stays then).
     bool finish();
     // The system error code of the failed operation.
-    int error() const { return file_.lastError(); }
+    int error() const;
 
 private:
+    bool put(const void* data, size_t size);
+
+    WholeFile whole_;
     BufferedFile file_;
     std::vector<Field> fields_;
     std::string record_;
@@ -82,7 +89,7 @@ public:
     // Reads PATH. False with error(): the system code, or EBADMSG when the
     // file is no table (why() tells more).
     bool load(const std::string& path);
-    // Replaces PATH by the table (temporary file and rename), dated DATE, so
+    // Replaces PATH by the table, written whole (WholeFile), dated DATE, so
     // a failed write leaves the old file. False with error().
     bool save(const std::string& path, Date date = today());
     int error() const { return error_; }

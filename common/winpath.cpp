@@ -1,4 +1,5 @@
 #include "winpath.h"
+#include "wholefile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -251,42 +252,7 @@ static bool writeAll(int fd, std::string_view data) {
 }
 
 bool WriteFileAtomically(const fs::path& path, std::string_view data, int& err) {
-    fs::path target = path;
-    std::error_code ec;
-    if (fs::is_symlink(path, ec)) {
-        fs::path real = fs::weakly_canonical(path, ec);
-        if (!ec) target = real;
-    }
-    fs::path dir = target.parent_path();
-    if (dir.empty()) dir = ".";
-    std::string temp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        err = errno;
-        return false;
-    }
-    struct stat st;
-    const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, data) && ::fsync(fd) == 0;
-    if (!ok) err = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return true;
+    return WriteWholeFile(path, data, err);
 }
 
 bool AppendToFile(const fs::path& path, std::string_view data, int& err) {

@@ -78,11 +78,9 @@ FileStamp StampOf(const std::filesystem::path& path);
 // it does not exist); OUT is empty then.
 bool ReadWholeFile(const std::filesystem::path& path, std::string& out, FileStamp& stamp, int& err);
 
-// Replaces PATH by DATA atomically: a temporary file in the same folder is
-// written, flushed to disk and renamed over PATH, then the folder is flushed.
-// A link named PATH is followed, so its target gets the new contents. The
-// existing file's permissions are kept (0644 for a new file). False with
-// ERR = errno on failure; nothing is left behind then.
+// Replaces PATH by DATA through WholeFile (wholefile.h): written beside,
+// synced and renamed into place. False with ERR = errno on failure; nothing is
+// left behind then and PATH is untouched.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view data, int& err);
 
 // Appends DATA to PATH (created when missing) and flushes it to disk.

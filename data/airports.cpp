@@ -1,5 +1,7 @@
 #include "airports.h"
 
+#include "wholefile.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -202,20 +204,19 @@ bool writeDatabase(const std::vector<BglItem>& items, const std::string& path,
             return failed(std::string("the navaid store refused the record ") + item.Id);
         }
     }
-    const std::string temp = path + ".tmp";
+    // Written whole; the size is checked before the file takes its place.
+    krv::WholeFile whole(path);
+    if (!whole.isOpen()) {
+        ClearBglArray();
+        return failed("cannot write " + path + ": " + whole.message());
+    }
+    const std::string& temp = whole.tempPath();
     const int saved = CacheSaveToFile(temp.c_str());
     ClearBglArray();
     std::error_code ec;
     const uintmax_t expected = 128 + 80 * uintmax_t(items.size());
-    if (!saved || std::filesystem::file_size(temp, ec) != expected || ec) {
-        std::filesystem::remove(temp, ec);
-        return failed("cannot write " + temp);
-    }
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        return failed("cannot replace " + path + ": " + ec.message());
-    }
+    if (!saved || std::filesystem::file_size(temp, ec) != expected || ec) return failed("cannot write " + path);
+    if (!whole.commit()) return failed("cannot replace " + path + ": " + whole.message());
     return true;
 }
 

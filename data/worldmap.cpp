@@ -1,5 +1,7 @@
 #include "worldmap.h"
 
+#include "wholefile.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -119,27 +121,12 @@ bool buildWorldMap(const JsonValue& topology, std::string_view objectName,
 
 bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes,
                          std::string* error) {
-    const std::string temp = path + ".tmp";
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    bool ok = f != nullptr;
-    int err = ok ? 0 : errno;
-    if (ok && !bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
-        ok = false;
-        err = errno;
-    }
-    if (f && std::fclose(f) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        std::remove(temp.c_str());
-        if (error) *error = "cannot write " + path + ": " + std::strerror(err);
-    }
-    return ok;
+    int err = 0;
+    if (krv::WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                            err))
+        return true;
+    if (error) *error = "cannot write " + path + ": " + std::strerror(err);
+    return false;
 }
 
 }  // namespace mkdata

@@ -2,6 +2,7 @@
 
 #include "shell/dialogs.h"
 #include "settings.h"
+#include "wholefile.h"
 #include "winpath.h"
 
 #include <QApplication>
@@ -248,10 +249,8 @@ void AplcCompileStep::WriteBatchFile(const std::string& source, const std::strin
         compilerPath ? compilerPath() : krv::Settings::Instance().readString(kToolKey, kCompilerPathValue);
     const std::string text = BatchFileText(compiler, record.OutputFormat, source, adventure);
     const std::string path = BatchFilePath(source);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) ShowError(FormatQ("Can't save file: %s", path));
+    int err = 0;
+    if (!krv::WriteWholeFile(path, text, err)) ShowError(FormatQ("Can't save file: %s", path));
 }
 
 void AplcCompileStep::Compile(const std::string& source, const std::string& adventure,

@@ -2,8 +2,8 @@
 
 #include "shell/programpaths.h"
 #include "shell/settingstable.h"
+#include "wholefile.h"
 
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstdio>
@@ -67,16 +67,10 @@ std::vector<std::string> readLines(const std::string& path) {
 // Lines end with CR LF, as the files were always written; the file is
 // replaced only when complete.
 bool writeLines(const std::string& path, const std::vector<std::string>& lines) {
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    for (const std::string& line : lines) {
-        const std::string out = line + "\r\n";
-        if (file.write(out.data(), qint64(out.size())) != qint64(out.size())) {
-            file.cancelWriting();
-            return false;
-        }
-    }
-    return file.commit();
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    int err = 0;
+    return krv::WriteWholeFile(path, text, err);
 }
 
 }  // namespace

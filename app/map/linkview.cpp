@@ -6,6 +6,7 @@
 #include "shell/coordtext.h"
 #include "shell/textformat.h"
 #include "simlink/fsvalues.h"
+#include "wholefile.h"
 
 #include <QPainter>
 #include <QPen>
@@ -128,10 +129,7 @@ std::string LastPathText(const std::vector<FlightTrackEntry>& entries) {
 }
 
 int WriteTextFile(const std::string& path, const std::string& text) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return errno ? errno : EIO;
-    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    const int writeError = written ? 0 : (errno ? errno : EIO);
-    if (std::fclose(f) != 0 && !writeError) return errno ? errno : EIO;
-    return writeError;
+    int err = 0;
+    if (krv::WriteWholeFile(path, text, err)) return 0;
+    return err ? err : EIO;
 }

@@ -6,6 +6,7 @@
 
 #include "drawmap.h"
 #include "mapexport.h"
+#include "shell/printwhole.h"
 #include "mapmouse.h"
 #include "tformtips.h"
 #include "tfrmaboutbox.h"
@@ -381,7 +382,7 @@ void TfrmKvnMain::mnuFilePrintClick() {
     QPrinter& printer = MapPrinter();
     QPrintDialog dialog(&printer, this);
     if (RunPlanDialog(dialog) != QDialog::Accepted) return;
-    const bool printed = PrintMap(Scene, printer);
+    const bool printed = PrintWhole(printer, [&] { return PrintMap(Scene, printer); });
     RepaintMap();
     if (!printed) {
         const QString where = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName()

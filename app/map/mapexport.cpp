@@ -1,10 +1,10 @@
 #include "mapexport.h"
 
 #include "shell/textformat.h"
+#include "wholefile.h"
 
 #include <QPainter>
 #include <QPrinter>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -28,19 +28,11 @@ void record(std::vector<uint8_t>& out, uint16_t function, std::initializer_list<
     for (int16_t p : params) put16(out, uint16_t(p));
 }
 
-// Writes BYTES to PATH through a temporary file beside it.
+// Writes BYTES to PATH whole (WholeFile). 0, or the error code.
 int saveAtomically(const std::string& path, const char* bytes, size_t size) {
-    QSaveFile f(QString::fromStdString(path));
-    errno = 0;
-    if (!f.open(QIODevice::WriteOnly)) return errno ? errno : EIO;
-    if (f.write(bytes, qint64(size)) != qint64(size)) {
-        const int code = errno ? errno : EIO;
-        f.cancelWriting();
-        return code;
-    }
-    errno = 0;
-    if (!f.commit()) return errno ? errno : EIO;
-    return 0;
+    int err = 0;
+    if (krv::WriteWholeFile(path, std::string_view(bytes, size), err)) return 0;
+    return err ? err : EIO;
 }
 
 }  // namespace

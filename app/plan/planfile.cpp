@@ -4,6 +4,7 @@
 #include "planlz.h"
 #include "settings.h"
 #include "settingskey.h"
+#include "wholefile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -168,34 +169,13 @@ struct OpenFile {
     OpenFile& operator=(const OpenFile&) = delete;
 };
 
-bool writeAll(int fd, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        const ssize_t put = ::write(fd, data, size);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) {
-            if (put == 0) errno = EIO;
-            return false;
-        }
-        data += put;
-        size -= size_t(put);
-    }
-    return true;
-}
-
 // Replaces PATH by BYTES: they are written to a file beside it, which takes
 // its place (with its permissions) only when complete. 0, or the error code.
 int replaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    const std::string temp = path + ".~" + std::to_string(::getpid());
-    struct stat old;
-    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0666;
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    if (fd < 0) return errno ? errno : -1;
     int error = 0;
-    if (!writeAll(fd, bytes.data(), bytes.size()) || ::fsync(fd) != 0) error = errno ? errno : -1;
-    if (::close(fd) != 0 && error == 0) error = errno ? errno : -1;
-    if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) error = errno ? errno : -1;
-    if (error != 0) ::unlink(temp.c_str());
-    return error;
+    if (krv::WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error))
+        return 0;
+    return error ? error : -1;
 }
 
 std::vector<PlanItem> currentPlan(PlanItemSource source) {

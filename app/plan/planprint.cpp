@@ -1,6 +1,7 @@
 #include "planprint.h"
 
 #include "shell/dialogs.h"
+#include "shell/printwhole.h"
 #include "shell/product.h"
 
 #include <QDir>
@@ -373,7 +374,7 @@ bool PrintFlightPlanReport(QPrinter& printer, const PrintFlightPlanOptions& opti
         printer.setOutputFileName(dlg.fileName);
     }
     printer.setDocName("KRV Flight Plan");
-    if (PrintPlanLog(printer, options)) return true;
+    if (PrintWhole(printer, [&] { return PrintPlanLog(printer, options); })) return true;
     const QString where =
         printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : printer.printerName();
     ShowError("Can't print the flight plan on " + where);

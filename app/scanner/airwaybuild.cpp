@@ -7,6 +7,7 @@
 #include "scenerylib.h"
 #include "scenerypath.h"
 #include "shell/programpaths.h"
+#include "wholefile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -30,24 +31,17 @@ const char kSavingWaypoints[] = "Saving waypoints to ";
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
-// A file of the import: written into a temporary file beside its place and
-// renamed over it by commit(), so a failure never leaves half a file and an
-// earlier file of that name stays as it was until the new one is complete.
-// The bytes are put straight into a buffer (room(), then advance()) that
-// goes to the file whenever it is full.
+// A file of the import, written whole (WholeFile): a failure never leaves
+// half a file and an earlier file of that name stays as it was until the new
+// one is complete. The bytes are put straight into a buffer (room(), then
+// advance()) that goes to the file whenever it is full.
 class ImportFile {
 public:
-    explicit ImportFile(const std::string& path)
-        : path_(path), tmp_(path + ".~import" + krv::integer(::getpid())) {
-        fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd_ < 0)
-            throw EBglScanError("Error. Can't create " + path_ + "\r\rWin32 Error Code " + krv::integer(errno));
+    explicit ImportFile(const std::string& path) : path_(path), file_(path) {
+        if (!file_.isOpen())
+            throw EBglScanError("Error. Can't create " + path_ + "\r\rWin32 Error Code " +
+                                krv::integer(file_.error()));
         buf_.reset(new char[capacity_]);
-    }
-    ~ImportFile() {
-        if (fd_ < 0) return;
-        ::close(fd_);
-        ::unlink(tmp_.c_str());
     }
     ImportFile(const ImportFile&) = delete;
     ImportFile& operator=(const ImportFile&) = delete;
@@ -72,33 +66,23 @@ public:
     }
     void commit() {
         flush();
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0) fail(errno);
-        if (::rename(tmp_.c_str(), path_.c_str()) != 0) fail(errno);
+        if (!file_.commit()) fail();
     }
     const std::string& path() const { return path_; }
 
 private:
     void flush() {
-        size_t done = 0;
-        while (done < used_) {
-            const ssize_t n = ::write(fd_, buf_.get() + done, used_ - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) fail(n < 0 ? errno : ENOSPC);
-            done += size_t(n);
-        }
+        if (!file_.write(buf_.get(), used_)) fail();
         used_ = 0;
     }
-    [[noreturn]] void fail(int code) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-        ::unlink(tmp_.c_str());
-        throw EBglScanError("Error: can't write to " + path_ + "\r\rWin32 Error Code " + krv::integer(code));
+    [[noreturn]] void fail() {
+        file_.discard();
+        throw EBglScanError("Error: can't write to " + path_ + "\r\rWin32 Error Code " +
+                            krv::integer(file_.error()));
     }
 
-    std::string path_, tmp_;
-    int fd_ = -1;
+    std::string path_;
+    krv::WholeFile file_;
     size_t capacity_ = 1024 * 1024, used_ = 0;
     std::unique_ptr<char[]> buf_;
 };

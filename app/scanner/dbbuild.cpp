@@ -3,6 +3,7 @@
 #include "numtext.h"
 #include "scenerypath.h"
 #include "shell/textformat.h"
+#include "wholefile.h"
 #include "winpath.h"
 
 #include <algorithm>
@@ -191,7 +192,13 @@ TDatabaseBuild::Result TDatabaseBuild::Run(const std::string& output) {
     const fs::path target = fs::absolute(HostPath(output), ec);
     if (ec) return {Outcome::CantCreate, "Error. Can't create " + output + "\r\rWin32 Error Code " +
                                              krv::integer(ec.value())};
-    const std::string temp = target.string() + ".~build" + krv::integer(::getpid());
+    // The database is written whole: beside the target, put in place only
+    // when complete.
+    krv::WholeFile whole(target);
+    if (!whole.isOpen())
+        return {Outcome::CantCreate,
+                "Error. Can't create " + output + "\r\rWin32 Error Code " + krv::integer(whole.error())};
+    const std::string temp = whole.tempPath();
 
     auto previousHandler = std::move(scanner_.OnBglErrorEvent);
     scanner_.OnBglErrorEvent = [this](TBglScanObject*, uint32_t code, const std::string& text) {
@@ -209,7 +216,6 @@ TDatabaseBuild::Result TDatabaseBuild::Run(const std::string& output) {
     try {
         scanner_.CreateOutputFile(temp);
     } catch (const EBglScanError& e) {
-        ::unlink(temp.c_str());
         return {Outcome::CantCreate, userMessage(e)};
     }
 
@@ -227,12 +233,9 @@ TDatabaseBuild::Result TDatabaseBuild::Run(const std::string& output) {
             // the first failure is the one reported
         }
     }
-    if (result.written() && ::rename(temp.c_str(), target.c_str()) != 0)
-        result = {Outcome::Failed, "Error. Can't create " + output + "\r\rWin32 Error Code " + krv::integer(errno)};
-    if (!result.written()) {
-        ::unlink(temp.c_str());
-        return result;
-    }
+    if (result.written() && !whole.commit())
+        result = {Outcome::Failed, "Error. Can't create " + output + "\r\rWin32 Error Code " + krv::integer(whole.error())};
+    if (!result.written()) return result;  // the temporary file goes with WHOLE
     result.notice = notice;
 
     SceneryIndexSettings settings;

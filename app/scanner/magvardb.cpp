@@ -1,6 +1,7 @@
 #include "magvardb.h"
 
 #include "bufferedfile.h"
+#include "wholefile.h"
 #include "navengine.h"
 
 #include <cstdint>
@@ -49,17 +50,12 @@ bool SaveMagVarFile(const std::string& path, MagVarFileError* error) {
         const uint16_t value = uint16_t(GetMvItem(int(i)));
         std::memcpy(bytes.data() + 2 * i, &value, 2);
     }
-    krv::BufferedFile f;
-    if (!f.open(path, krv::BufferedFile::Write, krv::BufferedFile::CreateAlways, kMagVarFileSize))
-        return fail(MagVarFileError::Create, f.lastError());
-    // The size query writes back what the buffer still holds, so a short or
-    // failed write shows here rather than at closing.
-    if (!f.write(bytes.data(), bytes.size()) || f.size() != int64_t(kMagVarFileSize)) {
-        const int code = f.lastError();
-        f.close();
-        return fail(MagVarFileError::Write, code);
-    }
-    if (!f.close()) return fail(MagVarFileError::Close, f.lastError());
+    // Written whole: the table takes the place of the old one only when
+    // complete, so a failure leaves the old table as it was.
+    krv::WholeFile f(path);
+    if (!f.isOpen()) return fail(MagVarFileError::Create, f.error());
+    if (!f.write(bytes.data(), bytes.size())) return fail(MagVarFileError::Write, f.error());
+    if (!f.commit()) return fail(MagVarFileError::Close, f.error());
     if (error) *error = failure;
     return true;
 }

@@ -1,6 +1,7 @@
 #include "sceneryindex.h"
 
 #include "scanrecording.h"
+#include "wholefile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -509,22 +510,9 @@ bool SceneryIndexWriter::Write(const std::string& database, const SceneryIndexSe
         return ok ? true : fail(code ? code : EIO);
     }
 
-    const std::string temp = path + ".~new" + std::to_string(::getpid());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail(errno);
-    bool ok = writePieces(fd, 0, out);
-    int code = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        code = errno;
-    }
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        code = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return fail(code ? code : EIO);
-    }
+    krv::WholeFile file(path);
+    if (!file.isOpen()) return fail(file.error());
+    if (!writePieces(file.fd(), 0, out)) file.fail(errno);
+    if (!file.commit()) return fail(file.error());
     return true;
 }

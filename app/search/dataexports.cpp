@@ -4,6 +4,7 @@
 #include "shell/product.h"
 #include "shell/sharedtexts.h"
 #include "shell/textformat.h"
+#include "wholefile.h"
 
 #include <algorithm>
 #include <atomic>
@@ -25,28 +26,16 @@ constexpr size_t kWriterBuffer = 16384;
 // ---- the text file writer ----
 
 // A text file with lines ending in CR LF, collected in a 16384-byte buffer
-// and written into a new file beside the target, which Commit renames over
-// the target. A file never committed is removed.
+// and written whole (WholeFile): Commit puts it in place of the target; a
+// file never committed is removed.
 class TextExportFile {
 public:
     explicit TextExportFile(std::string path) : path_(std::move(path)) {}
-    ~TextExportFile() {
-        if (fd_ >= 0) ::close(fd_);
-        if (!tmp_.empty()) ::unlink(tmp_.c_str());
-    }
     TextExportFile(const TextExportFile&) = delete;
     TextExportFile& operator=(const TextExportFile&) = delete;
 
     bool Open() {
-        static std::atomic<unsigned> serial{0};
-        const std::string tmp =
-            path_ + ".krv" + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".tmp";
-        fd_ = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ < 0) {
-            error_ = errno;
-            return false;
-        }
-        tmp_ = tmp;
+        if (!file_.open(path_)) return false;
         buffer_.reserve(kWriterBuffer + 512);
         return true;
     }
@@ -57,43 +46,23 @@ public:
         if (buffer_.size() >= kWriterBuffer) flush();
     }
 
-    // Writes what is left, closes and renames the file over the target.
+    // Writes what is left and puts the file in place of the target.
     bool Commit() {
         flush();
-        if (fd_ >= 0 && ::close(fd_) != 0 && !error_) error_ = errno;
-        fd_ = -1;
-        if (error_) return false;
-        if (::rename(tmp_.c_str(), path_.c_str()) != 0) {
-            error_ = errno;
-            return false;
-        }
-        tmp_.clear();
-        return true;
+        return file_.commit();
     }
 
-    int Error() const { return error_ ? error_ : EIO; }
+    int Error() const { return file_.error() ? file_.error() : EIO; }
     const std::string& Path() const { return path_; }
 
 private:
     void flush() {
-        const char* p = buffer_.data();
-        size_t left = buffer_.size();
-        while (left > 0 && !error_ && fd_ >= 0) {
-            const ssize_t n = ::write(fd_, p, left);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                error_ = errno;
-                break;
-            }
-            p += n;
-            left -= size_t(n);
-        }
+        if (file_.isOpen()) file_.write(buffer_);
         buffer_.clear();
     }
 
-    std::string path_, tmp_;
-    int fd_ = -1;
-    int error_ = 0;
+    std::string path_;
+    krv::WholeFile file_;
     std::string buffer_;
 };
 

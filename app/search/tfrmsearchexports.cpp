@@ -105,14 +105,11 @@ void TfrmSearchBgl::mnuExportCommaClick() {
     const QString path = dlg.fileName;
     runExport(
         [&](const ExportHooks&) {
-            // Written beside the target and renamed over it, so a failed
-            // export leaves the former file as it was.
+            // The export writes the file whole, so a failed export leaves
+            // the former file as it was.
             const std::string target = localPath(path);
-            const std::string tmp = target + ".krv" + std::to_string(::getpid()) + ".tmp";
-            const bool written = ExportToCommaFile(tmp.c_str(), IndexList.Data(), 1, IndexList.Count()) == 1 &&
-                                 std::rename(tmp.c_str(), target.c_str()) == 0;
+            const bool written = ExportToCommaFile(target.c_str(), IndexList.Data(), 1, IndexList.Count()) == 1;
             if (!written) {
-                std::remove(tmp.c_str());
                 ShowErrorFmt(kNotExported, path);
                 return ExportOutcome::Failed;
             }

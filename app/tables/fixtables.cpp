@@ -4,6 +4,7 @@
 #include "scanner/navrecord.h"
 #include "shell/sharedtexts.h"
 #include "shell/textformat.h"
+#include "wholefile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -274,27 +275,19 @@ std::string SegmentTableLine(const BglItem& segment) {
 
 namespace {
 
-// An output file written into a temporary file beside its place and renamed
-// over it by commit(): a failure leaves an earlier file of that name as it
-// was and nothing half written.
+// An output file written whole (WholeFile) through a buffer of the given
+// size: a failure leaves an earlier file of that name as it was and nothing
+// half written.
 class OutputFile {
 public:
-    OutputFile(const std::string& path, size_t bufferSize) : path_(path), capacity_(bufferSize) {
-        tmp_ = path + ".~table" + std::to_string(::getpid());
-        fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd_ < 0) error_ = errno;
+    OutputFile(const std::string& path, size_t bufferSize) : file_(path), capacity_(bufferSize) {
         buf_.reserve(capacity_);
-    }
-    ~OutputFile() {
-        if (fd_ < 0) return;
-        ::close(fd_);
-        ::unlink(tmp_.c_str());
     }
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    bool created() const { return fd_ >= 0 || committed_; }
-    int error() const { return error_; }
+    bool created() const { return file_.isOpen() || committed_; }
+    int error() const { return file_.error(); }
 
     void write(const void* data, size_t size) {
         if (buf_.size() + size > capacity_) flush();
@@ -303,40 +296,19 @@ public:
     void write(std::string_view text) { write(text.data(), text.size()); }
     bool commit() {
         flush();
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0 && !error_) error_ = errno;
-        if (!error_ && ::rename(tmp_.c_str(), path_.c_str()) != 0) error_ = errno;
-        if (error_) {
-            ::unlink(tmp_.c_str());
-            return false;
-        }
-        committed_ = true;
-        return true;
+        committed_ = file_.commit();
+        return committed_;
     }
 
 private:
     void flush() {
-        const char* p = buf_.data();
-        size_t left = buf_.size();
-        while (left > 0 && !error_) {
-            const ssize_t n = ::write(fd_, p, left);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                error_ = n < 0 ? errno : EIO;
-                break;
-            }
-            p += n;
-            left -= size_t(n);
-        }
+        file_.write(buf_);
         buf_.clear();
     }
 
-    std::string path_, tmp_;
+    krv::WholeFile file_;
     size_t capacity_;
     std::string buf_;
-    int fd_ = -1;
-    int error_ = 0;
     bool committed_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include "txgraph.h"
 
 #include "plan/tfrmplandialog.h"
+#include "shell/printwhole.h"
 #include "shell/dialogs.h"
 #include "shell/programpaths.h"
 
@@ -304,7 +305,7 @@ void TtFrmBend::btnPrintClick() {
     QPrintDialog dialog(&printer, this);
     if (RunPlanDialog(dialog) != QDialog::Accepted) return;
     printer.setDocName("KRV Flight Profile");
-    if (!Chart->PrintChart(printer)) {
+    if (!PrintWhole(printer, [&] { return Chart->PrintChart(printer); })) {
         const QString where =
             printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : printer.printerName();
         ShowError("Can't print the chart on " + where);

@@ -1,6 +1,7 @@
 #include "cache/cachefile.h"
 
 #include "bufferedfile.h"
+#include "wholefile.h"
 #include "navdb/navdb_internal.h"
 
 #include <algorithm>
@@ -187,8 +188,13 @@ KRV_API int KRV_STDCALL CacheReadFromFile(const char* path) {
 }
 
 KRV_API int KRV_STDCALL CacheSaveToFile(const char* path) {
+    // Written whole: through F into the temporary file of WHOLE, which takes
+    // the place of PATH only when complete.
+    if (!path) return 0;
+    krv::WholeFile whole(path);
     krv::BufferedFile f;
-    if (!path || !f.open(path, krv::BufferedFile::Write, krv::BufferedFile::CreateAlways, 5120))
+    if (!whole.isOpen() ||
+        !f.open(whole.tempPath(), krv::BufferedFile::Write, krv::BufferedFile::OpenExisting, 5120))
         return 0;
     uint8_t header[cache::kHeaderSize];
     cache::makeHeader(header);
@@ -203,7 +209,7 @@ KRV_API int KRV_STDCALL CacheSaveToFile(const char* path) {
     }
     // A write that fails after the file was created is a failure too.
     ok = f.close() && ok;
-    return ok ? 1 : 0;
+    return ok && whole.commit() ? 1 : 0;
 }
 
 }  // extern "C"

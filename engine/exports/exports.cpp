@@ -4,6 +4,7 @@
 
 #include "dbftable.h"
 #include "numtext.h"
+#include "wholefile.h"
 
 #include <cctype>
 #include <cerrno>
@@ -62,7 +63,8 @@ const char kCommaHeader[] =
 template <typename Next>
 int writeCommaFile(const char* path, bool header, int count, Next next) {
     if (!path) return 0;
-    std::FILE* f = std::fopen(path, "wb");
+    krv::WholeFile out(path);
+    std::FILE* f = out.stream();
     if (!f) return 0;
     bool ok = !header || std::fputs(kCommaHeader, f) >= 0;
     const BglItem* items = GetNavDatabasePtr();
@@ -70,7 +72,8 @@ int writeCommaFile(const char* path, bool header, int count, Next next) {
         const std::string line = commaLine(items[next(i)]);
         ok = std::fwrite(line.data(), 1, line.size(), f) == line.size();
     }
-    ok = (std::fclose(f) == 0) && ok;
+    if (!ok) out.fail(errno);
+    ok = out.commit();
     return ok ? 1 : 0;
 }
 

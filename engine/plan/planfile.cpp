@@ -4,6 +4,7 @@
 #include "plan/plan_internal.h"
 
 #include "bufferedfile.h"
+#include "wholefile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -103,29 +104,12 @@ bool readWholeFile(const char* path, std::vector<uint8_t>& out) {
     return f.close();
 }
 
-bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    krv::BufferedFile f;
-    if (!f.open(path, krv::BufferedFile::Write, krv::BufferedFile::CreateAlways, kFileBuffer))
-        return false;
-    const bool written = f.write(bytes.data(), bytes.size());
-    return f.close() && written;
-}
-
-// Replaces PATH by BYTES without ever leaving it half written: the bytes go to
-// a file beside it, which then takes its place with the old file's mode.
+// Replaces PATH by BYTES without ever leaving it half written (WholeFile):
+// the old file stays until the new one is complete, and its mode is kept.
 bool replaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    const std::string temp = path + ".~" + std::to_string(::getpid());
-    if (!writeWholeFile(temp, bytes)) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0) ::chmod(temp.c_str(), st.st_mode & 07777);
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    int err = 0;
+    return krv::WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                               err);
 }
 
 // The file list records for every line of the text file LISTPATH that names
@@ -170,16 +154,20 @@ KRV_API int KRV_STDCALL PlanSave(const char* path, const char* listPath) {
     std::vector<uint8_t> list;
     if (listPath && !fileListRecords(listPath, list)) return 0;
     const auto bytes = plan::encodePlain(plan::items(), size_t(plan::count()), list);
-    return writeWholeFile(path, bytes) ? 1 : 0;
+    return replaceFile(path, bytes) ? 1 : 0;
 }
 
 KRV_API int KRV_STDCALL PlanRead(const char* path, const char* listOutPath) {
     PlanClear();
     std::vector<uint8_t> data;
     if (!path || !*path || !readWholeFile(path, data)) return 0;
+    // The file list is written whole too: LISTOUT writes into the temporary
+    // file of LISTWHOLE, which takes the place of LISTOUTPATH at the end.
+    krv::WholeFile listWhole;
     krv::BufferedFile listOut;
-    if (listOutPath && !listOut.open(listOutPath, krv::BufferedFile::Write,
-                                     krv::BufferedFile::CreateAlways, kFileBuffer))
+    if (listOutPath && (!listWhole.open(listOutPath) ||
+                        !listOut.open(listWhole.tempPath(), krv::BufferedFile::Write,
+                                      krv::BufferedFile::OpenExisting, kFileBuffer)))
         return 2;
     plan::PlainPlan plain;
     if (!plan::decodePlain(data.data(), data.size(), plain)) {
@@ -205,7 +193,8 @@ KRV_API int KRV_STDCALL PlanRead(const char* path, const char* listOutPath) {
     if (!listOut.isOpen()) return 1;
     const bool listed =
         writeFileList(listOut, data.data() + plain.listOffset, data.size() - plain.listOffset);
-    return listOut.close() && listed ? 1 : 2;
+    if (!listOut.close() || !listed) return 2;
+    return listWhole.commit() ? 1 : 2;
 }
 
 }  // extern "C"

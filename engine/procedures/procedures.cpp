@@ -3,6 +3,7 @@
 #include "navengine.h"
 
 #include "bufferedfile.h"
+#include "wholefile.h"
 #include "cache/cachefile.h"
 
 #include <cmath>
@@ -118,16 +119,8 @@ bool convertOldFile(const char* path) {
         std::memcpy(r + 60, o + 61, 4);                         // range
         std::memcpy(r + 68, o + 65, 4);                         // speed
     }
-    const std::string tmp = std::string(path) + ".~" + std::to_string(::getpid());
-    krv::BufferedFile w;
-    if (!w.open(tmp, krv::BufferedFile::Write, krv::BufferedFile::CreateAlways, 4096)) return false;
-    bool ok = w.write(out.data(), out.size());
-    ok = w.close() && ok;
-    if (!ok || std::rename(tmp.c_str(), path) != 0) {
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
+    krv::WholeFile w(path);
+    return w.write(out.data(), out.size()) && w.commit();
 }
 
 }  // namespace
@@ -141,8 +134,14 @@ KRV_API void KRV_STDCALL ClearSid(void) { clearItems(isSid); }
 KRV_API void KRV_STDCALL ClearStar(void) { clearItems(isStar); }
 
 KRV_API int KRV_STDCALL SaveAsSidStar(const char* path, int kind, const char* comment) {
+    // Written whole: the records go through F into the temporary file of
+    // WHOLE, which takes the place of PATH only when complete.
+    if (!path) return 0;
+    krv::WholeFile whole(path);
     krv::BufferedFile f;
-    if (!path || !f.open(path, krv::BufferedFile::Write, krv::BufferedFile::CreateAlways, 4096)) return 0;
+    if (!whole.isOpen() ||
+        !f.open(whole.tempPath(), krv::BufferedFile::Write, krv::BufferedFile::OpenExisting, 4096))
+        return 0;
     uint8_t header[cache::kHeaderSize];
     procedureHeader(header, kind, 0, 1, 2);
     bool ok = f.write(header, sizeof header);
@@ -178,7 +177,7 @@ KRV_API int KRV_STDCALL SaveAsSidStar(const char* path, int kind, const char* co
     if (comment) std::strncpy(reinterpret_cast<char*>(header + 24), comment, 59);
     ok = ok && f.seek(0) && f.write(header, sizeof header);
     ok = f.close() && ok;
-    return ok ? 1 : 0;
+    return ok && whole.commit() ? 1 : 0;
 }
 
 KRV_API int KRV_STDCALL InsertSidStar(const char* path) {

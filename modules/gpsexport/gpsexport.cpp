@@ -5,6 +5,7 @@
 
 #include "profile.h"
 #include "settings.h"
+#include "wholefile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -45,15 +46,15 @@ KRV_API int KRV_STDCALL moduleproc(int, FplModuleInfo* info, int, int) {
 KRV_API int KRV_STDCALL doexport(FplModuleInfo* info, const char* fileName, int, void*, int count,
                                  PlanGetItemProc getItem) {
     if (!info || !fileName || !getItem) return FPL_FAILED;
-    std::FILE* f = std::fopen(fileName, "wb");
-    if (!f) return FPL_FAILED;
+    // Written whole: an earlier file of that name stays until the new one is complete.
+    krv::WholeFile f(fileName);
+    if (!f.isOpen()) return FPL_FAILED;
     std::vector<PlanItem> items(count > 0 ? size_t(count) : 0);
     for (int i = 0; i < count; ++i) getItem(&items[size_t(i)], i);
     const std::string text = gps::flightPlanText(items);
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    f.write(text);
     profile().writeString("DIR", "LASTDIR", std::string(info->Folder, strnlen(info->Folder, sizeof info->Folder)));
-    ok = std::fclose(f) == 0 && ok;
-    return ok ? FPL_OK : FPL_FAILED;
+    return f.commit() ? FPL_OK : FPL_FAILED;
 }
 
 }  // extern "C"

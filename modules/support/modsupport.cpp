@@ -4,6 +4,7 @@
 #include "numtext.h"
 #include "profile.h"
 #include "settings.h"
+#include "wholefile.h"
 
 #include <cmath>
 #include <cstdio>
@@ -71,16 +72,8 @@ bool readWholeFile(const char* path, std::string* out, size_t limit) {
 }
 
 bool writeWholeFile(const char* path, const std::string& text) {
-    const std::string temp = std::string(path) + ".tmp" + std::to_string(getpid());
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = fsync(fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (ok && std::rename(temp.c_str(), path) == 0) return true;
-    std::remove(temp.c_str());
-    return false;
+    int err = 0;
+    return krv::WriteWholeFile(path, text, err);
 }
 
 std::string latin1ToUtf8(const std::string& text) {

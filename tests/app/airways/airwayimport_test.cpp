@@ -147,7 +147,7 @@ TEST(AirwayImport, WritesEveryFileFromSeveralSceneryFiles) {
     }
     // No temporary file is left.
     for (const auto& e : fs::recursive_directory_iterator(rig.out.path()))
-        EXPECT_EQ(e.path().string().find(".~import"), std::string::npos) << e.path();
+        EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
 }
 
 TEST(AirwayImport, FixItemsOfTheWaypoints) {
@@ -773,7 +773,7 @@ TEST(AirwayImport, AFileThatCannotBeWrittenStopsTheImportAndKeepsTheOthers) {
     for (const char* f : {airwayfiles::VictorLegs, airwayfiles::Waypoints, airwayfiles::JetList})
         EXPECT_FALSE(rig.exists(f)) << f;
     for (const auto& e : fs::recursive_directory_iterator(rig.out.path()))
-        EXPECT_EQ(e.path().string().find(".~import"), std::string::npos) << e.path();
+        EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "plan/tfrmplandialog.h"
 #include "shell/dialoghooks.h"
 
+#include "filelimit.h"
 #include "profile.h"
 
 #include <QCheckBox>
@@ -463,6 +464,32 @@ TEST_F(Prefs, EveryPageFitsTheDialog) {
         }
     }
     p.reject();
+}
+
+
+// The disk fills while the settings are written: the settings file stays as
+// it was, byte for byte, the failure is shown and the dialog stays open.
+TEST_F(Prefs, ASettingsFileThatCannotBeWrittenStaysWholeAndTheFailureIsShown) {
+    // Enough values that a rewrite is well past the limit below.
+    for (int i = 0; i < 40; ++i) ASSERT_TRUE(store().writeString(kKey, "Filler" + std::to_string(i), std::string(20, 'f')));
+    const std::string before = registryText();
+    const fs::path file = settingsDir() / "registry.reg";
+    TfrmPref p;
+    p.spnFontSize->setValue(p.spnFontSize->value() == 14 ? 15 : 14);
+    const LimitedRun run = RunWithFileSizeLimit(before.size() / 2, [&](std::string& text) {
+        p.btnOk->click();
+        text = rec.boxTexts().join("\n").toStdString();
+        return p.result() == QDialog::Accepted ? 1 : 0;
+    });
+    EXPECT_EQ(run.status, 0) << "the dialog closed as if the settings were written";
+    EXPECT_EQ(registryText(), before);
+    EXPECT_EQ(run.text.rfind("Can't write " + file.string(), 0), 0u) << run.text;
+    for (const auto& e : fs::directory_iterator(settingsDir()))
+        EXPECT_EQ(e.path().filename().string().rfind(".registry.reg.", 0), std::string::npos) << e.path();
+
+    // Without the limit the same OK writes them.
+    p.btnOk->click();
+    EXPECT_NE(registryText(), before);
 }
 
 }  // namespace

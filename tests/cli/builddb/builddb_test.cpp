@@ -3,6 +3,7 @@
 // compressed files, facility and classic sections, a variation table); the
 // result is read back with kvn export-csv.
 #include "cachegen.h"
+#include "filelimit.h"
 #include "scenerygen.h"
 #include "settings.h"
 #include "testsupport.h"
@@ -409,6 +410,50 @@ TEST_F(KvnBuildDb, ProgressLinesOnATerminal) {
               "build-db:  66%  area 2: Area B\r\n"
               "build-db: 100%  area 1: Area A\r\n");
     EXPECT_EQ(recordIdents(work.file("new.kvd")), (std::vector<std::string>{"C", "A"}));
+}
+
+// The disk fills while a database is rebuilt over an earlier one: the earlier
+// database, its index and the variation table stay byte for byte, the
+// failure is the build's one-line error and nothing temporary is left.
+TEST_F(KvnBuildDb, ADatabaseThatCannotBeWrittenWholeLeavesTheEarlierFiles) {
+    writeInstallation();
+    const std::string fsPath = (driveC / "FS2002").string();
+    const std::string db = work.file("world.kvd"), index = work.file("world.kvx");
+    const std::string magvar = (program.path() / "system" / "MAGVAR.DB").string();
+    const std::vector<std::string> args = {"build-db", "--sim", "fs2002", "--library", "C:\\FS2002\\scenery.cfg",
+                                           "--fs-path", fsPath, "--out", db, "--errors", work.file("errors.txt")};
+    ASSERT_EQ(kvn(args).status, 0);
+    const auto dbBefore = readFile(db), indexBefore = readFile(index), magvarBefore = readFile(magvar);
+    ASSERT_GT(dbBefore.size(), 1000u);
+
+    // More navaids, so that the new database differs.
+    SceneryBuilder added;
+    NdbRecord ndb;
+    ndbFrequency(333, ndb);
+    ndb.lat = rawLatitude(46), ndb.lon = rawLongitude(-121), ndb.ident = "ADDN", ndb.name = "ADDED";
+    added.ndbs = {ndb, ndb};
+    added.ndbs[1].ident = "ADD2";
+    drive.put("FS2002/Scenery/World/added.bgl", added.build());
+
+    // The header goes out, the records stop half-way.
+    const LimitedRun r = RunProgramWithFileSizeLimit(dbBefore.size() * 2 / 3, (program.path() / "kvn").string(), args);
+    EXPECT_EQ(r.status, 1);
+    const size_t last = r.text.rfind("kvn: build-db: ");
+    ASSERT_NE(last, std::string::npos) << r.text;
+    EXPECT_EQ(r.text.substr(last), "kvn: build-db: Error. Can't close " + db + ": Win32 Error Code " +
+                                       std::to_string(EFBIG) + "\n");
+    // The variation table, written first, met the limit too; scanning went on.
+    EXPECT_NE(r.text.find("Can't write to magvar data file (MAGVAR.DB)"), std::string::npos) << r.text;
+    EXPECT_EQ(readFile(db), dbBefore);
+    EXPECT_EQ(readFile(index), indexBefore);
+    EXPECT_EQ(readFile(magvar), magvarBefore);
+    for (const fs::path folder : {work.path(), program.path() / "system"})
+        for (const auto& e : fs::directory_iterator(folder))
+            EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
+
+    // Without the limit the same build goes through.
+    ASSERT_EQ(kvn(args).status, 0);
+    EXPECT_EQ(readFile(db).size(), dbBefore.size() + 2 * 80);
 }
 
 TEST_F(KvnBuildDb, BadInputAndFailuresWriteNothing) {

@@ -4,6 +4,7 @@
 #include "planfile.h"
 #include "settings.h"
 #include "settingskey.h"
+#include "filelimit.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +176,32 @@ TEST_F(KvnPlan, ErrorsAreOneLine) {
     }
     EXPECT_FALSE(krvtest::fs::exists(dir.file("x")));
     EXPECT_EQ(kvn("plan --help").status, 0);
+}
+
+
+// The disk fills while a plan is saved over an earlier one: the earlier file
+// stays byte for byte, kvn says so in one line and fails.
+TEST_F(KvnPlan, APlanThatCannotBeWrittenWholeLeavesTheEarlierFile) {
+    const std::string pln = dir.file("trip.pln"), probe = dir.file("probe.pln");
+    ASSERT_EQ(kvn("plan --db " + db + " SEA KPDX --save " + pln).status, 0);
+    const std::vector<uint8_t> before = krvtest::readFile(pln);
+    const std::vector<std::string> longer = {"plan", "--db", db, "SEA", "DUP", "UB", "KPDX", "--route", "--save"};
+    std::vector<std::string> args = longer;
+    args.push_back(probe);
+    ASSERT_EQ(krvtest::RunProgramWithFileSizeLimit(1 << 20, (krvtest::distDir() / "kvn").string(), args).status, 0);
+    const uint64_t size = krvtest::fs::file_size(probe);
+    ASSERT_GT(size, 64u);
+
+    args = longer;
+    args.push_back(pln);
+    const krvtest::LimitedRun r =
+        krvtest::RunProgramWithFileSizeLimit(size / 2, (krvtest::distDir() / "kvn").string(), args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.text.rfind("kvn: plan: cannot write " + pln + ": ", 0), 0u) << r.text;
+    EXPECT_EQ(std::count(r.text.begin(), r.text.end(), '\n'), 1) << r.text;
+    EXPECT_EQ(krvtest::readFile(pln), before);
+    for (const auto& e : krvtest::fs::directory_iterator(dir.path()))
+        EXPECT_EQ(e.path().filename().string().rfind(".trip.pln.", 0), std::string::npos) << e.path();
 }
 
 }  // namespace

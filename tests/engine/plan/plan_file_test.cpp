@@ -1,3 +1,4 @@
+#include "filelimit.h"
 #include "navengine.h"
 #include "testsupport.h"
 
@@ -182,13 +183,16 @@ TEST_F(PlanFile, FirstLayoutThatCannotBeRewrittenStillLoads) {
     const auto bytes = plainFile(135040, {item(0), item(1)});
     const std::string path = dir.file("old.bin");
     krvtest::writeFile(path, bytes);
-    // The rewrite goes through a file beside the plan, named after the
-    // process; a folder in its place makes the rewrite fail even for root.
-    krvtest::fs::create_directory(path + ".~" + std::to_string(::getpid()));
-    EXPECT_EQ(PlanRead(path.c_str(), nullptr), 1);
-    EXPECT_EQ(PlanGetCount(), 2);
+    // The disk is full (a file size limit makes every new file stop after
+    // a few bytes), so the rewrite fails half-way.
+    const krvtest::LimitedRun run = krvtest::RunWithFileSizeLimit(64, [&](std::string& text) {
+        const int read = PlanRead(path.c_str(), nullptr);
+        text = std::to_string(read) + " " + std::to_string(PlanGetCount());
+        return 0;
+    });
+    EXPECT_EQ(run.text, "1 2");
     EXPECT_EQ(krvtest::readFile(path), bytes);
-    EXPECT_EQ(std::distance(krvtest::fs::directory_iterator(dir.path()), {}), 2);
+    EXPECT_EQ(std::distance(krvtest::fs::directory_iterator(dir.path()), {}), 1);
 }
 
 TEST_F(PlanFile, DamagedAndForeignFiles) {
