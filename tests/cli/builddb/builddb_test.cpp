@@ -447,7 +447,7 @@ TEST_F(KvnBuildDb, ADatabaseThatCannotBeWrittenWholeLeavesTheEarlierFiles) {
     EXPECT_EQ(readFile(db), dbBefore);
     EXPECT_EQ(readFile(index), indexBefore);
     EXPECT_EQ(readFile(magvar), magvarBefore);
-    for (const fs::path folder : {work.path(), program.path() / "system"})
+    for (const fs::path& folder : {work.path(), program.path() / "system"})
         for (const auto& e : fs::directory_iterator(folder))
             EXPECT_NE(e.path().filename().string().front(), '.') << e.path();
 
