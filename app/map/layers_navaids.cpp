@@ -94,7 +94,7 @@ std::vector<Shown> visibleRecords(MapScene& s, QPainter& canvas, int type, int32
 // go into a ColumnCover and each record costs a word or two.
 template <typename Line>
 std::vector<char> recordsToDraw(MapScene& s, QPainter& canvas, const std::vector<Shown>& shown, QRect symbol,
-                                bool labels, Line line) {
+                                const std::vector<QPoint>& stamp, bool labels, Line line) {
     if (shown.size() < kMergeFrom) return std::vector<char>(shown.size(), 1);
     std::vector<char> draw(shown.size(), 0);
     const BglItem* items = GetNavDatabasePtr();
@@ -111,6 +111,10 @@ std::vector<char> recordsToDraw(MapScene& s, QPainter& canvas, const std::vector
     const int32_t left = std::min(symbol.left(), -ink.left);
     ColumnCover cover;
     const bool fast = cover.Reset(canvasArea(s.view), bottom - top + 1);
+    // The points whose symbol's box lies inside the canvas with a pixel to
+    // spare.
+    const QRect stampRegion = canvasArea(s.view).adjusted(1 - symbol.left(), 1 - symbol.top(), -1 - symbol.right(),
+                                                          -1 - symbol.bottom());
     PixelMask mask;
     if (!fast) mask.Reset(canvasArea(s.view));
     for (size_t i = shown.size(); i-- > 0;) {
@@ -127,14 +131,33 @@ std::vector<char> recordsToDraw(MapScene& s, QPainter& canvas, const std::vector
         // Once more with the pixels this very text was measured to change,
         // which along the round view's rim (where labels stick out of the
         // globe) leaves many more out than the bound from the width.
-        const QRect exact = symbol.translated(r.x, r.y) | MeasuredTextReach(canvas, text).translated(r.x, r.y + 4);
-        if (fast ? cover.AllSet(exact) : mask.AllSet(exact)) continue;
+        // A symbol's pixels are its measured stamp (or, unmeasured, its
+        // box); the symbols of later records drawn set theirs opaquely in
+        // the one colour, so they count as cover too.
+        const QRect reach = MeasuredTextReach(canvas, text).translated(r.x, r.y + 4);
+        // Near the canvas's edges the clip may cut a symbol otherwise than
+        // its stamp: there its box stands for it.
+        const bool stamped = fast && !stamp.empty() && stampRegion.contains(r.x, r.y);
+        if (stamped) {
+            bool covered = cover.AllSet(reach);
+            for (size_t k = 0; covered && k < stamp.size(); ++k) {
+                const int64_t px = int64_t(r.x) + stamp[k].x(), py = int64_t(r.y) + stamp[k].y();
+                covered = !cover.Contains(px, py) || cover.Test(int32_t(px), int32_t(py));
+            }
+            if (covered) continue;
+        } else if (fast ? cover.AllSet(symbol.translated(r.x, r.y) | reach)
+                        : mask.AllSet(symbol.translated(r.x, r.y) | reach)) {
+            continue;
+        }
         draw[i] = 1;
         const QRect cell(QPoint(r.x, r.y + 4), TextSize(canvas, text));
-        if (fast)
+        if (fast) {
             cover.SetRect(cell);
-        else
+            if (stamped)
+                for (const QPoint& k : stamp) cover.SetRect(QRect(r.x + k.x(), r.y + k.y(), 1, 1));
+        } else {
             mask.SetRect(cell);
+        }
     }
     return draw;
 }
@@ -275,7 +298,9 @@ void DrawVor(MapScene& s, QPainter& canvas) {
         DrawOneColourLayer(s, canvas, NAV_VOR, kStampVorBox, 3, vorBox, [](const NavCullIndex::Place&) { return true; }))
         return;
     const std::vector<Shown> shown = visibleRecords(s, canvas, NAV_VOR, 0);
-    const std::vector<char> draw = recordsToDraw(s, canvas, shown, QRect(-3, -3, 6, 6), anyLabels(t),
+    const std::vector<QPoint> stamp =
+        SymbolStamp(kStampVorBox, canvas.pen(), 3, [](QPainter& p, int32_t x, int32_t y) { vorBox(p, x, y); });
+    const std::vector<char> draw = recordsToDraw(s, canvas, shown, QRect(-3, -3, 6, 6), stamp, anyLabels(t),
                                                  [&](const BglItem& item) { return vorLine(t, item); });
     const BglItem* items = GetNavDatabasePtr();
     for (size_t i = 0; i < shown.size(); ++i) {
@@ -302,7 +327,10 @@ void DrawNdb(MapScene& s, QPainter& canvas) {
         return;
     const std::vector<Shown> shown = visibleRecords(s, canvas, NAV_NDB, 6);
     const std::vector<char> draw =
-        recordsToDraw(s, canvas, shown, QRect(-3, -3, 9, 9), anyLabels(t),
+        recordsToDraw(s, canvas, shown, QRect(-3, -3, 9, 9),
+                      std::vector<QPoint>(SymbolStamp(kStampNdbCross, canvas.pen(), 5,
+                                                      [](QPainter& p, int32_t x, int32_t y) { ndbCross(p, x, y); })),
+                      anyLabels(t),
                       [&](const BglItem& item) { return idFreqLine(t, FieldText(item.Id), item.Freq); });
     const BglItem* items = GetNavDatabasePtr();
     for (size_t i = 0; i < shown.size(); ++i) {

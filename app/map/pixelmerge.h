@@ -91,6 +91,9 @@ public:
     void SetRect(const QRect& rect);
     // True when every pixel of RECT (any height) inside the region is set.
     bool AllSet(const QRect& rect) const;
+    bool Contains(int64_t x, int64_t y) const {
+        return x >= left_ && y >= top_ && x < int64_t(left_) + width_ && y < int64_t(top_) + height_;
+    }
     // Whether pixel (X, Y) is set (inside the region).
     bool Test(int32_t x, int32_t y) const { return down_[size_t(y - top_) * stride_ + size_t(x - left_)] != 0; }
 
