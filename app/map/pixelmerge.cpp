@@ -328,23 +328,32 @@ int32_t LabelWidthBound(const LabelInk& ink, bool ids, bool freqs, int32_t freqF
 // ---- MeasuredTextReach -------------------------------------------------------
 
 QRect MeasuredTextReach(const QPainter& canvas, const QString& text) {
-    const LabelInk& ink = LabelInk::Of(canvas);
-    const QSize cell = TextSize(canvas, text);
-    const QRect metrics = ink.Reach(0, 0, text) | QRect(QPoint(0, 0), cell);
+    auto fromMetrics = [&] { return LabelInk::Of(canvas).Reach(0, 0, text) | QRect(QPoint(0, 0), TextSize(canvas, text)); };
     const QPaintDevice* device = canvas.device();
-    if (text.isEmpty() || !device || device->devType() != QInternal::Image) return metrics;
+    if (text.isEmpty() || !device || device->devType() != QInternal::Image) return fromMetrics();
     const QImage& target = *static_cast<const QImage*>(device);
     thread_local QHash<QString, QHash<QString, QRect>> known;
-    const QString key = canvas.font().key() + QLatin1Char('@') + QString::number(target.dotsPerMeterX()) +
-                        QLatin1Char('x') + QString::number(target.dotsPerMeterY());
-    QHash<QString, QRect>& texts = known[key];
-    if (known.size() > 16) {
-        known.clear();
-        return MeasuredTextReach(canvas, text);
+    // The table of the last font asked for (the layers ask many times in a
+    // row), without making the font's key every time.
+    thread_local QFont lastFont;
+    thread_local int lastX = 0, lastY = 0;
+    thread_local QHash<QString, QRect>* last = nullptr;
+    if (!last || lastX != target.dotsPerMeterX() || lastY != target.dotsPerMeterY() || !(lastFont == canvas.font())) {
+        const QString key = canvas.font().key() + QLatin1Char('@') + QString::number(target.dotsPerMeterX()) +
+                            QLatin1Char('x') + QString::number(target.dotsPerMeterY());
+        if (known.size() > 16 && !known.contains(key)) known.clear();
+        last = &known[key];
+        lastFont = canvas.font();
+        lastX = target.dotsPerMeterX();
+        lastY = target.dotsPerMeterY();
     }
+    QHash<QString, QRect>& texts = *last;
     auto it = texts.constFind(text);
     if (it != texts.constEnd()) return *it;
     if (texts.size() >= 65536) texts.clear();
+    const LabelInk& ink = LabelInk::Of(canvas);
+    const QSize cell = TextSize(canvas, text);
+    const QRect metrics = fromMetrics();
 
     // The text at (m, m) of an image that holds its metric reach with room
     // to spare; ink at the image's edge means the measure cannot be trusted.
