@@ -65,9 +65,17 @@ QRect canvasArea(const MapView& v) {
 }
 
 // The visible records of TYPE with the width bounds of their labels (kept
-// by the culling index per font and toggles), without reading a record.
+// by the culling index per font and toggles, and made only for a layer with
+// enough records to merge), without reading a record.
 std::vector<Shown> visibleRecords(MapScene& s, QPainter& canvas, int type, int32_t freqField) {
+    std::vector<Shown> shown;
+    std::vector<int32_t> positions;
+    s.navIndex.ForEachVisiblePosition(s.view, type, [&](int32_t p, int32_t i, int32_t x, int32_t y) {
+        shown.push_back({i, x, y, 0});
+        positions.push_back(p);
+    });
     const MapToggles& t = s.toggles;
+    if (shown.size() < kMergeFrom || !anyLabels(t)) return shown;
     const LabelInk& ink = LabelInk::Of(canvas);
     const QPaintDevice* device = canvas.device();
     const std::string key = (canvas.font().key() + QLatin1Char('@') +
@@ -76,10 +84,8 @@ std::vector<Shown> visibleRecords(MapScene& s, QPainter& canvas, int type, int32
                             (t.ShowIds ? "/ids" : "") + (t.ShowFreqs ? "/freqs" : "");
     const int32_t* widths = s.navIndex.PerRecord(
         type, key, [&](const BglItem& item) { return LabelWidthBound(ink, t.ShowIds, t.ShowFreqs, freqField, item); });
-    std::vector<Shown> shown;
-    s.navIndex.ForEachVisiblePosition(s.view, type, [&](int32_t p, int32_t i, int32_t x, int32_t y) {
-        shown.push_back({i, x, y, widths ? widths[p] : 0});
-    });
+    if (widths)
+        for (size_t k = 0; k < shown.size(); ++k) shown[k].width = widths[positions[k]];
     return shown;
 }
 
