@@ -404,10 +404,12 @@ TEST_F(PixelMerge, KeptLabelBoundsFollowTheTogglesAndTheRecords) {
         EXPECT_EQ(differingPixels(got, want), 0);
         EXPECT_GT(on.MergedRecords, 0);
     };
-    compare("ids and frequencies", true, true);
+    // Narrow labels first, so that a bound kept from them would be too
+    // narrow for the next.
     compare("identifiers", true, false);
+    compare("ids and frequencies", true, true);
     compare("frequencies", false, true);
-    compare("ids and frequencies again", true, true);
+    compare("identifiers again", true, false);
     // Every VOR and NDB gets a wide identifier and a long frequency.
     const BglItem* items = GetNavDatabasePtr();
     for (int i = 0; i < GetBglItemsCount(); ++i) {
