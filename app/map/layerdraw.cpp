@@ -86,7 +86,7 @@ public:
     }
 
 private:
-    static constexpr qsizetype kMaxFonts = 64, kMaxTexts = 20000;
+    static constexpr qsizetype kMaxFonts = 64, kMaxTexts = 65536;
     QHash<QString, QHash<QString, Entry>> fonts_;
     QHash<QString, Entry>* current_ = nullptr;
     QFont currentFont_;
@@ -116,8 +116,13 @@ QSize TextSize(const QPainter& canvas, const QString& text) { return laidOut(can
 void TextOut(QPainter& canvas, int32_t x, int32_t y, const QString& text, TColor color,
              TColor background) {
     if (text.isEmpty()) return;
-    canvas.fillRect(QRect(QPoint(x, y), laidOut(canvas, text).size), ToQColor(background));
-    TextOutClear(canvas, x, y, text, color);
+    // One look-up for both the cell and the text.
+    const TextCache::Entry& e = laidOut(canvas, text);
+    canvas.fillRect(QRect(QPoint(x, y), e.size), ToQColor(background));
+    const QPen old = canvas.pen();
+    canvas.setPen(ToQColor(color));
+    canvas.drawStaticText(QPoint(x, y), e.text);
+    canvas.setPen(old);
 }
 
 void TextOutClear(QPainter& canvas, int32_t x, int32_t y, const QString& text, TColor color) {

@@ -81,8 +81,8 @@ void DrawAirportZones(MapScene& s, QPainter& canvas) {
     const bool in = ZoomedIn(v);
     const int32_t ry = in ? v.MetresToPixels(4000) : 0;
     // Strictly inside the flat window, which both projections keep.
-    auto inWindow = [&](const BglItem& apt) {
-        return v.MapLeft < apt.Lon && apt.Lon < v.MapRight && v.MapBottom < apt.Lat && apt.Lat < v.MapTop;
+    auto inWindow = [&](double lat, double lon) {
+        return v.MapLeft < lon && lon < v.MapRight && v.MapBottom < lat && lat < v.MapTop;
     };
     // Zoomed out every zone is the same mark in one pen.
     auto mark = [](QPainter& c, int32_t x, int32_t y) {
@@ -90,10 +90,11 @@ void DrawAirportZones(MapScene& s, QPainter& canvas) {
         addXMark(lines, x, y);
         c.drawLines(lines.data(), int(lines.size()));
     };
-    if (!in && DrawOneColourLayer(s, canvas, NAV_APT, kStampZoneMark, 4, mark, inWindow)) return;
+    if (!in && DrawOneColourLayer(s, canvas, NAV_APT, kStampZoneMark, 4, mark,
+                                  [&](const NavCullIndex::Place& p) { return inWindow(p.lat, p.lon); })) return;
     std::vector<QLine> marks;
     s.navIndex.ForEachVisible(v, NAV_APT, [&](const BglItem& apt, int32_t x, int32_t y) {
-        if (!inWindow(apt)) return;
+        if (!inWindow(apt.Lat, apt.Lon)) return;
         if (!in) {
             addXMark(marks, x, y);
             return;

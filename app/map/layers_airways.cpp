@@ -28,17 +28,19 @@ public:
         stamps_ = &stamps;
     }
 
-    // True when SEG went into the picture; otherwise it is to be drawn.
-    bool Take(const BglItem& seg) {
+    bool On() const { return on_; }
+
+    // True when the segment from A to B, whose ends LtoC puts at (X1, Y1)
+    // and (X2, Y2) with the results VIS1 and VIS2, went into the picture;
+    // otherwise it is to be drawn.
+    bool Take(const NavCullIndex::Place& a, const NavCullIndex::Place& b, int32_t x1, int32_t y1, bool vis1,
+              int32_t x2, int32_t y2, bool vis2) {
         if (!on_) return false;
-        const double lon1 = seg.Lon, lat1 = seg.Lat, lon2 = seg.Range, lat2 = seg.Course;
-        if (!std::isfinite(lon1) || !std::isfinite(lat1) || !std::isfinite(lon2) || !std::isfinite(lat2) ||
-            (lon1 == lon2 && lat1 == lat2))
+        if (!std::isfinite(a.lon) || !std::isfinite(a.lat) || !std::isfinite(b.lon) || !std::isfinite(b.lat) ||
+            (a.lon == b.lon && a.lat == b.lat))
             return false;
         // Where DrawGcSegment draws the segment as the one line between its
         // ends' canvas points (short: within the stamps).
-        int32_t x1, y1, x2, y2;
-        const bool vis1 = view_.LtoC(x1, y1, lon1, lat1), vis2 = view_.LtoC(x2, y2, lon2, lat2);
         if (view_.FlatView ? !(vis1 && vis2) : !(view_.Magnification <= 1 || vis1 || vis2)) return false;
         const std::vector<QPoint>* stamp = stamps_->Stamp(x2 - x1, y2 - y1);
         return stamp && picture_.Add(*stamp, LineStamps::kReach, x1, y1);
@@ -62,12 +64,24 @@ void drawAirways(MapScene& s, QPainter& canvas, int type, TColor color) {
     const BglItem* items = GetNavDatabasePtr();
     const std::span<const int32_t> candidates = s.navIndex.Candidates(v, type);
     ShortLines lines(s, canvas, color, !names && candidates.size() >= kMergeFrom);
+    if (lines.On()) {
+        // Both ends from the culling index's kept places: a record is read
+        // only for a segment drawn by itself.
+        s.navIndex.ForEachSegment(v, type,
+                                  [&](int32_t i, const NavCullIndex::Place& a, const NavCullIndex::Place& b,
+                                      int32_t x1, int32_t y1, bool vis1, int32_t x2, int32_t y2, bool vis2) {
+                                      if (lines.Take(a, b, x1, y1, vis1, x2, y2, vis2)) {
+                                          ++s.MergedRecords;
+                                          return;
+                                      }
+                                      const BglItem& seg = items[i];
+                                      DrawGcSegment(v, canvas, seg.Lon, seg.Lat, seg.Range, seg.Course, 10, color);
+                                  });
+        lines.Draw(canvas);
+        return;
+    }
     for (int32_t i : candidates) {
         const BglItem& seg = items[i];
-        if (lines.Take(seg)) {
-            ++s.MergedRecords;
-            continue;
-        }
         DrawGcSegment(v, canvas, seg.Lon, seg.Lat, seg.Range, seg.Course, 10, color);
         if (!names) continue;
         int32_t x1, y1, x2, y2;
@@ -82,7 +96,6 @@ void drawAirways(MapScene& s, QPainter& canvas, int type, TColor color) {
         v.LabelRects.idPlacement(mx, my, false, rect);
         TextOut(canvas, rect.left + 2, rect.top, name, clBlack, s.colors.MapBackGroundColor);
     }
-    lines.Draw(canvas);
 }
 
 }  // namespace

@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 using namespace maplayer;
@@ -51,32 +54,39 @@ void fixTriangle(QPainter& canvas, int32_t x, int32_t y) {
     Polyline(canvas, {{x - 3, y + 3}, {x, y - 3}, {x + 3, y + 3}, {x - 3, y + 3}});
 }
 
-// Characters of an identifier field at most (trailing blanks included).
-int32_t idChars(const BglItem& item) {
-    int32_t n = 0;
-    while (n < int32_t(sizeof item.Id) && item.Id[n]) ++n;
-    return n;
-}
-
-// A visible record with its canvas point and a bound of its label's length,
-// in drawing order.
+// A visible record with its canvas point and a bound of its label's cell
+// width, in drawing order.
 struct Shown {
-    const BglItem* item;
-    int32_t x, y, chars;
+    int32_t item, x, y, width;
 };
-
-// The visible records of TYPE, CHARS(item) taken while the record is at hand.
-template <typename Chars>
-std::vector<Shown> visibleRecords(MapScene& s, int type, Chars chars) {
-    std::vector<Shown> shown;
-    s.navIndex.ForEachVisible(s.view, type, [&](const BglItem& item, int32_t x, int32_t y) {
-        shown.push_back({&item, x, y, chars(item)});
-    });
-    return shown;
-}
 
 QRect canvasArea(const MapView& v) {
     return QRect(v.OrgX, v.OrgY, std::max(v.CanvasWidth, 0), std::max(v.CanvasHeight, 0));
+}
+
+// The visible records of TYPE with the width bounds of their labels (kept
+// by the culling index per font and toggles, and made only for a layer with
+// enough records to merge), without reading a record.
+std::vector<Shown> visibleRecords(MapScene& s, QPainter& canvas, int type, int32_t freqField) {
+    std::vector<Shown> shown;
+    std::vector<int32_t> positions;
+    s.navIndex.ForEachVisiblePosition(s.view, type, [&](int32_t p, int32_t i, int32_t x, int32_t y) {
+        shown.push_back({i, x, y, 0});
+        positions.push_back(p);
+    });
+    const MapToggles& t = s.toggles;
+    if (shown.size() < kMergeFrom || !anyLabels(t)) return shown;
+    const LabelInk& ink = LabelInk::Of(canvas);
+    const QPaintDevice* device = canvas.device();
+    const std::string key = (canvas.font().key() + QLatin1Char('@') +
+                             QString::number(device ? device->logicalDpiY() : 0))
+                                .toStdString() +
+                            (t.ShowIds ? "/ids" : "") + (t.ShowFreqs ? "/freqs" : "");
+    const int32_t* widths = s.navIndex.PerRecord(
+        type, key, [&](const BglItem& item) { return LabelWidthBound(ink, t.ShowIds, t.ShowFreqs, freqField, item); });
+    if (widths)
+        for (size_t k = 0; k < shown.size(); ++k) shown[k].width = widths[positions[k]];
+    return shown;
 }
 
 // Which records of SHOWN a zoomed-out VOR or NDB layer draws for the same
@@ -84,33 +94,76 @@ QRect canvasArea(const MapView& v) {
 // with LABELS, then a text at 4 pixels below it on an opaque cell (LINE
 // gives the text). Walking backwards: a record whose pixels all lie under
 // the cells of later records, or (without labels) whose symbol a later
-// record draws at the same point, is left out.
+// record draws at the same point, is left out. A record's pixels lie within
+// the bounding box of its symbol and its label's reach (LabelInk) from the
+// width bound; that box has the same rows for every record, so the cells
+// go into a ColumnCover and each record costs a word or two.
 template <typename Line>
 std::vector<char> recordsToDraw(MapScene& s, QPainter& canvas, const std::vector<Shown>& shown, QRect symbol,
-                                bool labels, Line line) {
+                                const std::vector<QPoint>& stamp, bool labels, Line line) {
     if (shown.size() < kMergeFrom) return std::vector<char>(shown.size(), 1);
     std::vector<char> draw(shown.size(), 0);
-    PixelMask mask;
-    mask.Reset(canvasArea(s.view));
+    const BglItem* items = GetNavDatabasePtr();
+    if (!labels) {
+        PixelMask mask;
+        mask.Reset(canvasArea(s.view));
+        for (size_t i = shown.size(); i-- > 0;) draw[i] = mask.Claim(shown[i].x, shown[i].y);
+        return draw;
+    }
     const LabelInk& ink = LabelInk::Of(canvas);
+    // Rows and columns of the box around a record's point.
+    const int32_t top = std::min(symbol.top(), 4 - ink.top);
+    const int32_t bottom = std::max(symbol.bottom(), 4 - ink.top + ink.height + ink.top + ink.bottom - 1);
+    const int32_t left = std::min(symbol.left(), -ink.left);
+    ColumnCover cover;
+    const bool fast = cover.Reset(canvasArea(s.view), bottom - top + 1);
+    // The points whose symbol's box lies inside the canvas with a pixel to
+    // spare.
+    const QRect stampRegion = canvasArea(s.view).adjusted(1 - symbol.left(), 1 - symbol.top(), -1 - symbol.right(),
+                                                          -1 - symbol.bottom());
+    PixelMask mask;
+    if (!fast) mask.Reset(canvasArea(s.view));
     for (size_t i = shown.size(); i-- > 0;) {
         const Shown& r = shown[i];
-        if (!labels) {
-            draw[i] = mask.Claim(r.x, r.y);
+        const int32_t right = std::max(symbol.right(), r.width + ink.right - 1);
+        if (fast ? cover.Covered(r.x + left, r.x + right, r.y + top)
+                 : mask.AllSet(QRect(QPoint(r.x + left, r.y + top), QPoint(r.x + right, r.y + bottom))))
             continue;
-        }
-        const QRect box = symbol.translated(r.x, r.y);
-        // First the bound from the label's length, which needs no text; then
-        // the one from its characters' advances, usually much narrower.
-        if (mask.AllSet(box | ink.Reach(r.x, r.y + 4, r.chars))) continue;
-        const QString text = line(*r.item);
+        const QString text = line(items[r.item]);
         if (text.isEmpty()) {
             draw[i] = 1;
             continue;
         }
-        if (mask.AllSet(box | ink.Reach(r.x, r.y + 4, text))) continue;
+        // Once more with the pixels this very text was measured to change,
+        // which along the round view's rim (where labels stick out of the
+        // globe) leaves many more out than the bound from the width.
+        // A symbol's pixels are its measured stamp (or, unmeasured, its
+        // box); the symbols of later records drawn set theirs opaquely in
+        // the one colour, so they count as cover too.
+        const QRect reach = MeasuredTextReach(canvas, text).translated(r.x, r.y + 4);
+        // Near the canvas's edges the clip may cut a symbol otherwise than
+        // its stamp: there its box stands for it.
+        const bool stamped = fast && !stamp.empty() && stampRegion.contains(r.x, r.y);
+        if (stamped) {
+            bool covered = cover.AllSet(reach);
+            for (size_t k = 0; covered && k < stamp.size(); ++k) {
+                const int64_t px = int64_t(r.x) + stamp[k].x(), py = int64_t(r.y) + stamp[k].y();
+                covered = !cover.Contains(px, py) || cover.Test(int32_t(px), int32_t(py));
+            }
+            if (covered) continue;
+        } else if (fast ? cover.AllSet(symbol.translated(r.x, r.y) | reach)
+                        : mask.AllSet(symbol.translated(r.x, r.y) | reach)) {
+            continue;
+        }
         draw[i] = 1;
-        mask.SetRect(QRect(QPoint(r.x, r.y + 4), TextSize(canvas, text)));
+        const QRect cell(QPoint(r.x, r.y + 4), TextSize(canvas, text));
+        if (fast) {
+            cover.SetRect(cell);
+            if (stamped)
+                for (const QPoint& k : stamp) cover.SetRect(QRect(r.x + k.x(), r.y + k.y(), 1, 1));
+        } else {
+            mask.SetRect(cell);
+        }
     }
     return draw;
 }
@@ -248,17 +301,17 @@ void DrawVor(MapScene& s, QPainter& canvas) {
     }
     // Zoomed out: the square (x-2, y-2)..(x+1, y+1) and the line below.
     if (!anyLabels(t) &&
-        DrawOneColourLayer(s, canvas, NAV_VOR, kStampVorBox, 3, vorBox, [](const BglItem&) { return true; }))
+        DrawOneColourLayer(s, canvas, NAV_VOR, kStampVorBox, 3, vorBox, [](const NavCullIndex::Place&) { return true; }))
         return;
-    const std::vector<Shown> shown = visibleRecords(s, NAV_VOR, [&](const BglItem& item) {
-        const int32_t freq = FixedTwoChars(double(item.Freq));
-        return t.ShowIds ? idChars(item) + (t.ShowFreqs ? 3 + freq : 0) : freq;
-    });
-    const std::vector<char> draw = recordsToDraw(s, canvas, shown, QRect(-3, -3, 6, 6), anyLabels(t),
+    const std::vector<Shown> shown = visibleRecords(s, canvas, NAV_VOR, 0);
+    const std::vector<QPoint> stamp =
+        SymbolStamp(kStampVorBox, canvas.pen(), 3, [](QPainter& p, int32_t x, int32_t y) { vorBox(p, x, y); });
+    const std::vector<char> draw = recordsToDraw(s, canvas, shown, QRect(-3, -3, 6, 6), stamp, anyLabels(t),
                                                  [&](const BglItem& item) { return vorLine(t, item); });
+    const BglItem* items = GetNavDatabasePtr();
     for (size_t i = 0; i < shown.size(); ++i) {
         if (draw[i])
-            DrawVorItem(s, canvas, *shown[i].item, shown[i].x, shown[i].y);
+            DrawVorItem(s, canvas, items[shown[i].item], shown[i].x, shown[i].y);
         else
             ++s.MergedRecords;
     }
@@ -276,18 +329,19 @@ void DrawNdb(MapScene& s, QPainter& canvas) {
     }
     // Zoomed out: the cross (x-2..x+4, y-2..y+4) and the line below.
     if (!anyLabels(t) &&
-        DrawOneColourLayer(s, canvas, NAV_NDB, kStampNdbCross, 5, ndbCross, [](const BglItem&) { return true; }))
+        DrawOneColourLayer(s, canvas, NAV_NDB, kStampNdbCross, 5, ndbCross, [](const NavCullIndex::Place&) { return true; }))
         return;
-    const std::vector<Shown> shown = visibleRecords(s, NAV_NDB, [&](const BglItem& item) {
-        const int32_t freq = FixedTwoChars(double(item.Freq), 6);
-        return t.ShowIds ? idChars(item) + (t.ShowFreqs ? 3 + freq : 0) : freq;
-    });
+    const std::vector<Shown> shown = visibleRecords(s, canvas, NAV_NDB, 6);
     const std::vector<char> draw =
-        recordsToDraw(s, canvas, shown, QRect(-3, -3, 9, 9), anyLabels(t),
+        recordsToDraw(s, canvas, shown, QRect(-3, -3, 9, 9),
+                      std::vector<QPoint>(SymbolStamp(kStampNdbCross, canvas.pen(), 5,
+                                                      [](QPainter& p, int32_t x, int32_t y) { ndbCross(p, x, y); })),
+                      anyLabels(t),
                       [&](const BglItem& item) { return idFreqLine(t, FieldText(item.Id), item.Freq); });
+    const BglItem* items = GetNavDatabasePtr();
     for (size_t i = 0; i < shown.size(); ++i) {
         if (draw[i])
-            DrawNdbItem(s, canvas, *shown[i].item, shown[i].x, shown[i].y);
+            DrawNdbItem(s, canvas, items[shown[i].item], shown[i].x, shown[i].y);
         else
             ++s.MergedRecords;
     }
@@ -353,7 +407,7 @@ void DrawIls(MapScene& s, QPainter& canvas) {
     const bool in = ZoomedIn(v);
     const int32_t length = in ? v.MetresToPixels(4000) : 0;
     // Zoomed out every ILS is the same mark in one pen.
-    if (!in && DrawOneColourLayer(s, canvas, NAV_ILS, kStampIlsMark, 4, ilsMark, [](const BglItem&) { return true; }))
+    if (!in && DrawOneColourLayer(s, canvas, NAV_ILS, kStampIlsMark, 4, ilsMark, [](const NavCullIndex::Place&) { return true; }))
         return;
     s.navIndex.ForEachVisible(v, NAV_ILS, [&](const BglItem& item, int32_t x, int32_t y) {
         ilsMark(canvas, x, y);
@@ -400,7 +454,7 @@ void DrawIls(MapScene& s, QPainter& canvas) {
 void DrawGps(MapScene& s, QPainter& canvas) {
     CanvasKeeper keep(canvas);
     MapView& v = s.view;
-    auto every = [](const BglItem&) { return true; };
+    auto every = [](const NavCullIndex::Place&) { return true; };
     if (v.ZoomLevel < v.SymbolTransition) {
         // One grey pixel per fix, in one call.
         SetPen(canvas, clGray);

@@ -154,6 +154,21 @@ NavCullIndex::RoundProjection::RoundProjection(MapView& v) {
     orgY_ = v.OrgY;
 }
 
+const NavCullIndex::Unit* NavCullIndex::endUnits(Grid& g) {
+    if (g.endUnits.size() != g.ends.size()) {
+        g.endUnits.resize(g.ends.size());
+        for (size_t p = 0; p < g.ends.size(); ++p)
+            MapView::LtoSe(g.ends[p].lon, g.ends[p].lat, g.endUnits[p].x, g.endUnits[p].y, g.endUnits[p].z);
+    }
+    return g.endUnits.data();
+}
+
+const std::vector<NavCullPlace>& NavCullIndex::Places(int type) {
+    static const std::vector<NavCullPlace> none;
+    if (type < 1 || type > kTypes) return none;
+    return grid(type).places;
+}
+
 const NavCullIndex::Unit* NavCullIndex::units(Grid& g) {
     if (g.units.size() != g.places.size()) {
         g.units.resize(g.places.size());
@@ -166,7 +181,12 @@ const NavCullIndex::Unit* NavCullIndex::units(Grid& g) {
 void NavCullIndex::build(Grid& g, int type) {
     g.always.clear();
     g.units.clear();
+    g.endUnits.clear();
+    g.extraKey.clear();
+    g.extra.clear();
     g.places.assign(size_t(g.listCount), Place{NAN, NAN});
+    g.ends.clear();
+    if (segmentType(type)) g.ends.assign(size_t(g.listCount), Place{NAN, NAN});
     g.cellStart.assign(kCells + 1, 0);
     g.cellPos.clear();
     // (cell, position) pairs, sorted by cell below with a counting sort.
@@ -185,6 +205,7 @@ void NavCullIndex::build(Grid& g, int type) {
                 g.always.push_back(p);
             continue;
         }
+        g.ends[size_t(p)] = {item.Course, item.Range};
         boxes.clear();
         if (!arcBoxes(item.Lat, item.Lon, item.Course, item.Range, boxes)) {
             g.always.push_back(p);

@@ -19,12 +19,17 @@
 #include <cmath>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "mapmath.h"
 #include "navengine.h"
 
 class MapView;
+
+struct NavCullPlace {
+    double lat, lon;
+};
 
 class NavCullIndex {
 public:
@@ -38,6 +43,28 @@ public:
     // in index-list order, with its canvas point.
     template <typename F>
     void ForEachVisible(MapView& view, int type, F&& f);
+    // The same as F(position, item, x, y) without reading the record: the
+    // position in the index list (for PerRecord and Places), the main-array
+    // index of the record.
+    template <typename F>
+    void ForEachVisiblePosition(MapView& view, int type, F&& f);
+
+    // Airway segments (types 13 and 14): calls F(item, from, to, x1, y1,
+    // vis1, x2, y2, vis2) for every candidate of the view, in index-list
+    // order, with the kept places of its start (Lat, Lon) and its end
+    // (Course, Range) and their MapView::LtoC points and results, without
+    // reading the record.
+    template <typename F>
+    void ForEachSegment(MapView& view, int type, F&& f);
+
+    // One value per record of TYPE by index-list position, made once by
+    // MAKE(record) for KEY (what the values depend on besides the record)
+    // and kept with the grid: made again after the database changed or for
+    // another key. Positions naming no record hold 0.
+    template <typename Make>
+    const int32_t* PerRecord(int type, const std::string& key, Make make);
+    // The kept positions of TYPE by index-list position.
+    const std::vector<struct NavCullPlace>& Places(int type);
 
     // Forget every grid; call after writing records through the database
     // pointer (loads and the engine's own changes are noticed by themselves).
@@ -50,9 +77,7 @@ public:
 
     // A record's place as kept by the index: its latitude and longitude and
     // its MapView::LtoSe vector.
-    struct Place {
-        double lat, lon;
-    };
+    using Place = NavCullPlace;
     struct Unit {
         double x, y, z;
     };
@@ -67,6 +92,7 @@ public:
             y = TruncToInt((top_ - p.lat) / (top_ - bottom_) * h_, kCanvasCoordLimit) + orgY_;
             return left_ <= p.lon && p.lon <= right_ && bottom_ <= p.lat && p.lat <= top_;
         }
+        bool Full(int32_t& x, int32_t& y, const Place& p) const { return (*this)(x, y, p); }
 
     private:
         double left_, right_, top_, bottom_, w_, h_;
@@ -85,6 +111,16 @@ public:
             x = TruncToInt(px, kCanvasCoordLimit) + halfW_ + orgX_;
             y = halfH_ + orgY_ - TruncToInt(py, kCanvasCoordLimit);
             return std::fabs(px) <= w_ / 2 && std::fabs(py) <= h_ / 2;
+        }
+        // The point of a far-side place too (LtoCSe always sets it).
+        bool Full(int32_t& x, int32_t& y, const Unit& u) const {
+            const double sx = m_[0][0] * u.x + m_[0][1] * u.y + m_[0][2] * u.z;
+            const double sy = m_[1][0] * u.x + m_[1][1] * u.y + m_[1][2] * u.z;
+            const double depth = m_[2][0] * u.x + m_[2][1] * u.y + m_[2][2] * u.z;
+            const double px = ax_ * sx, py = ay_ * sy;
+            x = TruncToInt(px, kCanvasCoordLimit) + halfW_ + orgX_;
+            y = halfH_ + orgY_ - TruncToInt(py, kCanvasCoordLimit);
+            return depth >= 0 && std::fabs(px) <= w_ / 2 && std::fabs(py) <= h_ / 2;
         }
 
     private:
@@ -106,6 +142,10 @@ private:
         std::vector<int32_t> always;     // positions every query returns
         std::vector<Place> places;       // by list position (NaN: no record)
         std::vector<Unit> units;         // by list position, made on demand
+        std::vector<Place> ends;         // segments: the far end by list position
+        std::vector<Unit> endUnits;      // their vectors, made on demand
+        std::string extraKey;            // PerRecord's key ("" none)
+        std::vector<int32_t> extra;      // PerRecord's values
     };
     // A latitude/longitude box in cells, inclusive.
     struct CellBox {
@@ -117,6 +157,7 @@ private:
 
     Grid& grid(int type);
     const Unit* units(Grid& g);
+    const Unit* endUnits(Grid& g);
     // The grid of TYPE and whether VIEW must walk its whole list (true) or
     // the positions left in positions_ (false); nullptr for no type.
     Grid* walk(MapView& view, int type, bool& all);
@@ -135,11 +176,10 @@ private:
 #include "mapview.h"
 
 template <typename F>
-void NavCullIndex::ForEachVisible(MapView& view, int type, F&& f) {
+void NavCullIndex::ForEachVisiblePosition(MapView& view, int type, F&& f) {
     bool all = false;
     Grid* g = walk(view, type, all);
     if (!g) return;
-    const BglItem* items = GetNavDatabasePtr();
     const int32_t* list = g->list;
     const int32_t itemCount = g->itemCount;
     auto visit = [&](const auto& project, const auto* at) {
@@ -147,7 +187,7 @@ void NavCullIndex::ForEachVisible(MapView& view, int type, F&& f) {
             int32_t x, y;
             if (!project(x, y, at[p])) return;
             const int32_t i = list[p];
-            if (i >= 0 && i < itemCount) f(items[i], x, y);
+            if (i >= 0 && i < itemCount) f(p, i, x, y);
         };
         if (all) {
             for (int32_t p = 0, n = g->listCount; p < n; ++p) one(p);
@@ -159,4 +199,57 @@ void NavCullIndex::ForEachVisible(MapView& view, int type, F&& f) {
         visit(FlatProjection(view), g->places.data());
     else
         visit(RoundProjection(view), units(*g));
+}
+
+template <typename F>
+void NavCullIndex::ForEachVisible(MapView& view, int type, F&& f) {
+    const BglItem* items = GetNavDatabasePtr();
+    ForEachVisiblePosition(view, type, [&](int32_t, int32_t i, int32_t x, int32_t y) { f(items[i], x, y); });
+}
+
+template <typename F>
+void NavCullIndex::ForEachSegment(MapView& view, int type, F&& f) {
+    bool all = false;
+    Grid* g = walk(view, type, all);
+    if (!g || g->ends.size() != g->places.size()) return;
+    const int32_t* list = g->list;
+    const int32_t itemCount = g->itemCount;
+    const Place* from = g->places.data();
+    const Place* to = g->ends.data();
+    auto visit = [&](const auto& project, const auto* a, const auto* b) {
+        auto one = [&](int32_t p) {
+            const int32_t i = list[p];
+            if (i < 0 || i >= itemCount) return;
+            int32_t x1, y1, x2, y2;
+            const bool vis1 = project.Full(x1, y1, a[p]);
+            const bool vis2 = project.Full(x2, y2, b[p]);
+            f(i, from[p], to[p], x1, y1, vis1, x2, y2, vis2);
+        };
+        if (all) {
+            for (int32_t p = 0, n = g->listCount; p < n; ++p) one(p);
+        } else {
+            for (int32_t p : positions_) one(p);
+        }
+    };
+    if (view.FlatView) {
+        visit(FlatProjection(view), g->places.data(), g->ends.data());
+    } else {
+        const Unit* a = units(*g);
+        visit(RoundProjection(view), a, endUnits(*g));
+    }
+}
+
+template <typename Make>
+const int32_t* NavCullIndex::PerRecord(int type, const std::string& key, Make make) {
+    if (type < 1 || type > kTypes) return nullptr;
+    Grid& g = grid(type);
+    if (g.extraKey != key || g.extra.size() != size_t(g.listCount)) {
+        g.extra.assign(size_t(g.listCount), 0);
+        for (int32_t p = 0; p < g.listCount; ++p) {
+            const int32_t i = g.list[p];
+            if (i >= 0 && i < g.itemCount) g.extra[size_t(p)] = make(g.items[i]);
+        }
+        g.extraKey = key;
+    }
+    return g.extra.data();
 }

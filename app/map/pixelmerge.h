@@ -72,6 +72,40 @@ private:
     std::vector<uint64_t> bits_;
 };
 
+// A PixelMask for one question asked many times: are all pixels of
+// columns X0..X1 and the HEIGHT rows from Y set, for one height? Beside the
+// pixels it keeps per pixel how many set pixels follow from it downwards (up
+// to the height) and per row a bit per column that says whether that count
+// reaches the height, so the question costs a word or two whatever the
+// height, and setting a rectangle costs its columns times its rows and the
+// height.
+class ColumnCover {
+public:
+    // Clears the pixels of REGION (the canvas) for questions of HEIGHT rows
+    // (1..250); false for another height, where the cover does not apply.
+    bool Reset(const QRect& region, int32_t height);
+    // True when every pixel of columns X0..X1, rows Y..Y+height-1 that lies
+    // inside the region is set (pixels outside are never seen).
+    bool Covered(int32_t x0, int32_t x1, int32_t y) const;
+    // Sets every pixel of RECT inside the region.
+    void SetRect(const QRect& rect);
+    // True when every pixel of RECT (any height) inside the region is set.
+    bool AllSet(const QRect& rect) const;
+    bool Contains(int64_t x, int64_t y) const {
+        return x >= left_ && y >= top_ && x < int64_t(left_) + width_ && y < int64_t(top_) + height_;
+    }
+    // Whether pixel (X, Y) is set (inside the region).
+    bool Test(int32_t x, int32_t y) const { return down_[size_t(y - top_) * stride_ + size_t(x - left_)] != 0; }
+
+private:
+    // Sets the full-height bits of row CY for columns C0..C1 from the counts.
+    void updateFull(int32_t cy, int32_t c0, int32_t c1);
+    int32_t left_ = 0, top_ = 0, width_ = 0, height_ = 0, h_ = 1;
+    size_t words_ = 0, stride_ = 0;
+    std::vector<uint8_t> down_;   // (height_ + 1) rows of stride_ bytes; the last one says "set"
+    std::vector<uint64_t> full_;  // height_ rows of words_ words
+};
+
 // The reach of a text written with TextOut at (0, 0) in the canvas font,
 // from the font's metrics: its cell is at most Width(chars) wide and
 // Height() high, and its ink stays within the cell grown by the margins.
@@ -104,6 +138,22 @@ private:
         return QRect(x - left, y - top, width + left + right, height + top + bottom);
     }
 };
+
+// An upper bound of LabelInk::TextWidth of the one-line label of a VOR or
+// NDB record written zoomed out, from the record's bytes without making the
+// text: its identifier as FieldText gives it (IDS), " (" and ")" with both,
+// and its frequency (FREQS) as printf's "%.2f" (FREQFIELD 0) or "%6.2f" (6),
+// each character of the number counted as the widest a number prints.
+int32_t LabelWidthBound(const LabelInk& ink, bool ids, bool freqs, int32_t freqField, const BglItem& item);
+
+// Every pixel TextOut(canvas, 0, 0, TEXT, ...) can change, the cell
+// included, measured once per font and text by writing the text into a small
+// image (black on white and white on black; a pixel of any coverage changes
+// in one of them) and grown by a pixel; the reach from the font's metrics
+// where the measure does not apply (a canvas that is not an image, ink at
+// the edge of the measuring image). Usually much tighter than that reach:
+// most faces keep their ink inside the cell.
+QRect MeasuredTextReach(const QPainter& canvas, const QString& text);
 
 // Characters of printf's "%.2f" of V (WIDTH: the field width, as "%6.2f"),
 // or one more.
@@ -164,7 +214,8 @@ constexpr size_t kMergeFrom = 256;
 // Shapes of SymbolStamp.
 enum StampShape { kStampIlsMark = 1, kStampZoneMark, kStampFixPoint, kStampFixTriangle, kStampVorBox, kStampNdbCross };
 
-// Draws the visible records of TYPE that WANTED(item) accepts as MARK(canvas,
+// Draws the visible records of TYPE whose kept place (NavCullIndex::Place)
+// WANTED(place) accepts as MARK(canvas,
 // x, y), a symbol within REACH pixels of its point drawn in the canvas pen
 // alone, through one OneColourPicture. False, with nothing drawn, where that
 // does not apply (the caller draws the records one by one).
@@ -182,8 +233,9 @@ bool DrawOneColourLayer(MapScene& s, QPainter& canvas, int type, int shape, int3
                        pen.color()))
         return false;
     std::vector<QPoint> points;
-    s.navIndex.ForEachVisible(s.view, type, [&](const BglItem& item, int32_t x, int32_t y) {
-        if (wanted(item)) points.emplace_back(x, y);
+    const NavCullIndex::Place* places = s.navIndex.Places(type).data();
+    s.navIndex.ForEachVisiblePosition(s.view, type, [&](int32_t p, int32_t, int32_t x, int32_t y) {
+        if (wanted(places[p])) points.emplace_back(x, y);
     });
     const bool few = points.size() < kMergeFrom;
     for (const QPoint& p : points) {

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -82,6 +83,53 @@ TEST_F(PixelMerge, MaskAgreesWithAPlainGrid) {
     EXPECT_TRUE(mask.Claim(region.left() - 1, region.top()));
 }
 
+// The column cover answers as the plain grid: every pixel of the columns
+// and the fixed number of rows set, pixels outside the region not seen;
+// queries reach over every edge (above the top, below the bottom, beside).
+TEST_F(PixelMerge, ColumnCoverAgreesWithAPlainGrid) {
+    const QRect region(-37, 5, 203, 61);
+    for (int32_t height : {1, 7, 23}) {
+        SCOPED_TRACE(height);
+        ColumnCover cover;
+        ASSERT_TRUE(cover.Reset(region, height));
+        std::vector<char> plain(size_t(region.width() * region.height()), 0);
+        auto at = [&](int x, int y) -> char& {
+            return plain[size_t((y - region.top()) * region.width() + x - region.left())];
+        };
+        std::mt19937 rng(uint32_t(17 + height));
+        std::uniform_int_distribution<int> px(region.left() - 20, region.right() + 20),
+            py(region.top() - 30, region.bottom() + 8), size(-3, 70), hsize(-2, 20), wide(0, 90);
+        auto plainCovered = [&](int x0, int x1, int y) {
+            for (int yy = y; yy < y + height; ++yy)
+                for (int x = x0; x <= x1; ++x)
+                    if (region.contains(x, yy) && !at(x, yy)) return false;
+            return true;
+        };
+        int full = 0, partial = 0;
+        for (int round = 0; round < 600; ++round) {
+            if (round % 2 == 0) {
+                const QRect r(px(rng), py(rng), size(rng), hsize(rng));
+                cover.SetRect(r);
+                for (int y = r.top(); y < r.top() + r.height(); ++y)
+                    for (int x = r.left(); x < r.left() + r.width(); ++x)
+                        if (region.contains(x, y)) at(x, y) = 1;
+            }
+            const int x0 = px(rng), x1 = x0 + wide(rng), y = py(rng);
+            const bool want = plainCovered(x0, x1, y);
+            (want ? full : partial) += 1;
+            ASSERT_EQ(cover.Covered(x0, x1, y), want) << x0 << ".." << x1 << " from " << y << " round " << round;
+        }
+        for (int y = region.top(); y <= region.bottom(); ++y)
+            for (int x = region.left(); x <= region.right(); ++x)
+                ASSERT_EQ(cover.Test(x, y), bool(at(x, y))) << x << "," << y;
+        EXPECT_GT(full, 40);
+        EXPECT_GT(partial, 40);
+    }
+    ColumnCover cover;
+    EXPECT_FALSE(cover.Reset(region, 0));
+    EXPECT_FALSE(cover.Reset(region, 251));
+}
+
 // ---- the label bounds ------------------------------------------------------------
 
 TEST(PixelMergeBounds, FixedTwoCharsIsAtLeastWhatPrintfWrites) {
@@ -102,7 +150,8 @@ TEST(PixelMergeBounds, FixedTwoCharsIsAtLeastWhatPrintfWrites) {
 // Every pixel a text written with TextOut changes lies within the reach the
 // font's metrics give from its characters' advances, which lies within the
 // reach from its length alone, and its cell is no wider than either bound: in every
-// face style, whatever font the machine resolves the family to.
+// face style, whatever font the machine resolves the family to. The reach
+// measured from the text's own pixels holds them too.
 TEST_F(PixelMerge, LabelReachHoldsTheInkOfEveryText) {
     QString latin;
     for (int c = 33; c < 256; ++c) latin += QChar(c);
@@ -128,6 +177,7 @@ TEST_F(PixelMerge, LabelReachHoldsTheInkOfEveryText) {
             const QSize cell = TextSize(p, text);
             const QRect reach = ink.Reach(100, 60, int32_t(text.size()));
             const QRect textReach = ink.Reach(100, 60, text);
+            const QRect measured = MeasuredTextReach(p, text).translated(100, 60);
             p.end();
             EXPECT_LE(cell.width(), ink.Width(int32_t(text.size())));
             EXPECT_LE(cell.width(), ink.TextWidth(text));
@@ -140,9 +190,49 @@ TEST_F(PixelMerge, LabelReachHoldsTheInkOfEveryText) {
                     if (img.pixel(x, y) != QColor(Qt::white).rgb()) {
                         ++changed;
                         ASSERT_TRUE(textReach.contains(x, y)) << x << "," << y;
+                        ASSERT_TRUE(measured.contains(x, y)) << x << "," << y;
                     }
             EXPECT_GE(changed, cell.width() * cell.height());
         }
+    }
+}
+
+// The width bound taken from a record's bytes (kept per record by the
+// culling index) is never narrower than the advance bound of the label the
+// layers write: odd identifiers (blanks, high Latin-1 bytes, a full field
+// without NUL) and odd frequencies, in plain and wide faces.
+TEST_F(PixelMerge, RecordWidthBoundHoldsTheLabelsOfTheLayers) {
+    const char* ids[] = {"", "A", "N0001", "WWWWWW", "M M  ", "\xC6\xC5\xD8", "  ", "|@%{}"};
+    const double freqs[] = {0, -0.004, 112.5, -117.95, 350, 1750.5, 9.995, 1e9, NAN, INFINITY, -INFINITY};
+    for (int size : {8, 20}) {
+        QFont font("Arial");
+        font.setPointSize(size);
+        font.setBold(size > 10);
+        QImage img = maptest::blankImage(10, 10, Qt::white);
+        QPainter p(&img);
+        p.setFont(font);
+        const LabelInk& ink = LabelInk::Of(p);
+        for (const char* idText : ids)
+            for (double freq : freqs) {
+                BglItem item = krvtest::navaid(NAV_VOR, "", 0, 0);
+                std::memcpy(item.Id, idText, std::min(std::strlen(idText), sizeof item.Id));
+                if (std::strlen(idText) >= sizeof item.Id) std::memcpy(item.Id, idText, sizeof item.Id);
+                item.Freq = freq;
+                const QString id = FieldText(item.Id);
+                const QString vorFreq = Fmt("%.2f", freq), ndbFreq = Fmt("%6.2f", freq);
+                struct Case {
+                    bool ids, freqs;
+                    int field;
+                    QString text;
+                } cases[] = {{true, true, 0, id + " (" + vorFreq + ")"}, {true, false, 0, id},
+                             {false, true, 0, vorFreq},                    {true, true, 6, Fmt("%s (%6.2f)", id, freq)},
+                             {false, true, 6, ndbFreq}};
+                for (const Case& c : cases) {
+                    SCOPED_TRACE(c.text.toStdString());
+                    EXPECT_GE(LabelWidthBound(ink, c.ids, c.freqs, c.field, item), ink.TextWidth(c.text));
+                    EXPECT_GE(LabelWidthBound(ink, c.ids, c.freqs, c.field, item), TextSize(p, c.text).width());
+                }
+            }
     }
 }
 
@@ -287,6 +377,50 @@ TEST_F(PixelMerge, CrowdedDatabasePaintsTheSamePixelsAtEveryLevel) {
             }
     EXPECT_GT(mergedAtLevel1, 8 * 600);
     EXPECT_GT(mergedBeyond, 1000);
+}
+
+// The label width bounds kept per record follow what they depend on: the
+// toggles and the records (changed through the engine between paints of the
+// same scene). A bound kept from before would leave out records whose wider
+// labels show.
+TEST_F(PixelMerge, KeptLabelBoundsFollowTheTogglesAndTheRecords) {
+    maptest::loadDatabase(crowdedDatabase());
+    MapScene on, off;
+    off.MergeSymbols = false;
+    for (MapScene* s : {&on, &off}) {
+        s->FirstPaint = false;
+        s->toggles.ShowVor = s->toggles.ShowNdb = true;
+        setView(s->view, true, 400, 300, 1, 47.5, 8.5);
+    }
+    auto compare = [&](const char* step, bool ids, bool freqs) {
+        SCOPED_TRACE(step);
+        for (MapScene* s : {&on, &off}) {
+            s->toggles.ShowIds = ids;
+            s->toggles.ShowFreqs = freqs;
+            s->MergedRecords = 0;
+        }
+        const QImage want = paintScene(off, 400, 300);
+        const QImage got = paintScene(on, 400, 300);
+        EXPECT_EQ(differingPixels(got, want), 0);
+        EXPECT_GT(on.MergedRecords, 0);
+    };
+    // Narrow labels first, so that a bound kept from them would be too
+    // narrow for the next.
+    compare("identifiers", true, false);
+    compare("ids and frequencies", true, true);
+    compare("frequencies", false, true);
+    compare("identifiers again", true, false);
+    // Every VOR and NDB gets a wide identifier and a long frequency.
+    const BglItem* items = GetNavDatabasePtr();
+    for (int i = 0; i < GetBglItemsCount(); ++i) {
+        BglItem b = items[i];
+        const int16_t type = b.Type;
+        if (type != NAV_VOR && type != NAV_NDB) continue;
+        std::memcpy(b.Id, "WWWWW", 6);
+        b.Freq = 11750.25;
+        SetBglItem(&b, i);
+    }
+    compare("wider labels", true, true);
 }
 
 // Merging paints nothing differently where it does not apply: a canvas with
