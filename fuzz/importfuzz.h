@@ -2,6 +2,8 @@
 // target's own under /tmp and the input written there as a file, for the
 // readers that take a path.
 #pragma once
+#include "fuzzfiles.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,21 +15,14 @@ namespace importfuzz {
 
 // A new folder below /tmp, made once per process.
 inline const std::string& Folder() {
-    static const std::string folder = [] {
-        char name[] = "/tmp/krvfuzzimp-XXXXXX";
-        if (!mkdtemp(name)) std::abort();
-        return std::string(name);
-    }();
+    static const std::string folder = krvfuzz::scratchFolder("imp");
     return folder;
 }
 
 // Writes SIZE bytes at DATA as PATH (replacing it); aborts when it cannot,
 // as a run that feeds a reader nothing proves nothing.
 inline void WriteInput(const std::string& path, const uint8_t* data, size_t size) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) std::abort();
-    if (size && std::fwrite(data, 1, size, f) != size) std::abort();
-    if (std::fclose(f) != 0) std::abort();
+    krvfuzz::writeInput(path, data, size);
 }
 
 // The seed writers' file output.
