@@ -133,6 +133,21 @@ protected:
         return o;
     }
 
+    // An update that could not use the index of old.kvd for REASON: it said
+    // so once, scanned all eight files and equals a full build. Returns the
+    // full build.
+    BuildOutcome expectEveryFileScanned(const BuildOutcome& update, const std::string& what,
+                                        const std::string& reason) {
+        const BuildOutcome full = run("full.kvd");
+        EXPECT_EQ(update.result.outcome, TDatabaseBuild::Outcome::Built) << what;
+        EXPECT_EQ(update.result.notice, output("old.kvd") + ": " + reason + "; every scenery file is scanned.")
+            << what;
+        EXPECT_EQ(update.decoded.size(), 8u) << what;
+        EXPECT_TRUE(update.database == full.database) << what;
+        EXPECT_TRUE(update.magVar == full.magVar) << what;
+        return full;
+    }
+
     // The update of Database/old.kvd against a full build of the
     // installation as it is now: the same bytes, variation table and error
     // lines. Returns the update.
@@ -334,13 +349,7 @@ TEST_F(Fs2002Update, AnIndexThatCannotBeUsedMeansEveryFileScannedSaidOnce) {
         put("FS2002/Scenery/B/b4.bgl", sceneryFile(4, 1), kFirstTime + 60);
 
         const BuildOutcome update = run("update.kvd", "old.kvd");
-        const BuildOutcome full = run("full.kvd");
-        EXPECT_EQ(update.result.outcome, TDatabaseBuild::Outcome::Built) << c.what;
-        EXPECT_EQ(update.result.notice, output("old.kvd") + ": " + c.reason + "; every scenery file is scanned.")
-            << c.what;
-        EXPECT_EQ(update.decoded.size(), 8u) << c.what;
-        EXPECT_TRUE(update.database == full.database) << c.what;
-        EXPECT_TRUE(update.magVar == full.magVar) << c.what;
+        const BuildOutcome full = expectEveryFileScanned(update, c.what, c.reason);
 
         // The update wrote a sound index of its own: the next one uses it.
         const BuildOutcome again = run("again.kvd", "update.kvd");
@@ -429,13 +438,7 @@ TEST_F(Fs2002Update, ATornAppendToTheIndexMeansEveryFileScanned) {
 
         put("FS2002/Scenery/A/a2.bgl", sceneryFile(2, 1), kFirstTime + 60);
         const BuildOutcome update = run("old.kvd", "old.kvd");
-        const BuildOutcome full = run("full.kvd");
-        EXPECT_EQ(update.result.outcome, TDatabaseBuild::Outcome::Built) << c.what;
-        EXPECT_EQ(update.result.notice, output("old.kvd") + ": " + c.reason + "; every scenery file is scanned.")
-            << c.what;
-        EXPECT_EQ(update.decoded.size(), 8u) << c.what;
-        EXPECT_TRUE(update.database == full.database) << c.what;
-        EXPECT_TRUE(update.magVar == full.magVar) << c.what;
+        const BuildOutcome full = expectEveryFileScanned(update, c.what, c.reason);
         EXPECT_EQ(update.errors, full.errors) << c.what;
 
         // The index written by that update is sound again.
